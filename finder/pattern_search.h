@@ -1,0 +1,27 @@
+// Block-wide search for the pattern and for lone CRs, many bytes at a time.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace finder {
+
+// A pattern made ready for block search: two of its bytes that are rare in
+// memo text, at their offsets, act as a filter before a full compare.
+struct prepared_pattern {
+    std::string_view bytes;
+    std::size_t rare_offset;    // the rarest byte
+    std::size_t second_offset;  // the next rarest, at another offset
+};
+
+prepared_pattern prepare_pattern(std::string_view pattern);
+
+// First occurrence of the whole pattern in [from, end), or nullptr.
+// The empty pattern occurs at `from`.
+const char* find_pattern(const prepared_pattern& pattern, const char* from, const char* end);
+
+// First CR in [from, end) that is not directly followed by a line feed,
+// or nullptr; a CR in the last byte counts as lone.
+const char* find_lone_carriage_return(const char* from, const char* end);
+
+}  // namespace finder

@@ -1,0 +1,205 @@
+// The scan works on big blocks of complete lines, not line by line. Each block
+// is first made CR-free in the reader's sense: a CR before a line feed is kept
+// (it is simply never part of a line's content) and any other CR is removed,
+// which real memos seldom need. Then the whole block is searched for the
+// pattern; the record state (title, match flag) is brought up to each hit by
+// looking back from it to the nearest empty line, never further back than the
+// previous hit, so no byte is looked at twice and a block without hits costs
+// one search and one short look back from its end.
+#include "finder/record_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "finder/pattern_search.h"
+#include "memo_text/memo_format.h"
+#include "memo_text/reading_rules.h"
+
+namespace finder {
+
+namespace {
+
+using memo_text::date_stamp_width;
+using memo_text::line_feed;
+
+constexpr std::size_t block_size = 256 * 1024;
+
+struct record_state {
+    bool in_record = false;  // false: the next non-empty line is a title
+    bool printing = false;   // title mode: the current record matched
+    std::size_t title_size = 0;
+    char title[date_stamp_width] = {};
+};
+
+struct scan {
+    scan_mode mode;
+    prepared_pattern pattern;
+    bool pattern_can_match;  // lines never hold a CR or a line feed
+    platform::text_output& out;
+    record_state state;
+};
+
+// A line [begin, end) where end is its line feed; content drops a final CR.
+std::string_view content(const char* begin, const char* end) {
+    if (end > begin && end[-1] == memo_text::dropped_byte) --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+const char* line_end(const char* from, const char* end) {
+    return static_cast<const char*>(std::memchr(from, line_feed, static_cast<std::size_t>(end - from)));
+}
+
+// Start of the line holding `at`, not before `floor`.
+const char* line_start(const char* floor, const char* at) {
+    const void* lf = memrchr(floor, line_feed, static_cast<std::size_t>(at - floor));
+    return lf ? static_cast<const char*>(lf) + 1 : floor;
+}
+
+void save_title(record_state& state, std::string_view line) {
+    state.in_record = true;
+    state.title_size = std::min(line.size(), date_stamp_width);
+    std::memcpy(state.title, line.data(), state.title_size);
+}
+
+// Brings the state from line boundary `from` to line boundary `to` over lines
+// that hold no hit: only the last empty line among them, and the title after it, matter.
+void pass_lines(scan& s, const char* from, const char* to) {
+    for (const char* stop = to; stop > from;) {
+        const char* begin = line_start(from, stop - 1);
+        if (content(begin, stop - 1).empty()) {
+            s.state.in_record = stop != to;
+            if (s.state.in_record) save_title(s.state, content(stop, line_end(stop, to)));
+            return;
+        }
+        if (begin == from && !s.state.in_record) save_title(s.state, content(begin, stop - 1));
+        stop = begin;
+    }
+}
+
+void end_record(scan& s) {
+    if (s.state.printing) platform::put_line_end(s.out);
+    s.state = record_state{};
+}
+
+// Title mode, inside a matching record: writes its lines up to the empty line.
+const char* print_record(scan& s, const char* from, const char* end) {
+    while (from < end) {
+        const char* stop = line_end(from, end);
+        std::string_view line = content(from, stop);
+        from = stop + 1;
+        if (line.empty()) {
+            end_record(s);
+            return from;
+        }
+        platform::put_bytes(s.out, line);
+        platform::put_line_end(s.out);
+    }
+    return from;
+}
+
+void print_string_hit(scan& s, std::string_view line) {
+    platform::put_bytes(s.out, {s.state.title, s.state.title_size});
+    platform::put_bytes(s.out, " ");
+    platform::put_bytes(s.out, line);
+    platform::put_line_end(s.out);
+}
+
+// One line holding a hit at `hit` (for the empty pattern, at its start).
+void handle_hit_line(scan& s, const char* begin, const char* hit, const char* stop) {
+    std::string_view line = content(begin, stop);
+    if (line.empty()) return end_record(s);
+    bool is_title = !s.state.in_record;
+    if (s.mode == scan_mode::title) {
+        if (is_title) {
+            s.state.in_record = s.state.printing = true;
+            platform::put_bytes(s.out, line);
+            platform::put_line_end(s.out);
+        }
+        return;
+    }
+    if (is_title) {
+        save_title(s.state, line);
+        // A title is searched only in its date stamp.
+        if (static_cast<std::size_t>(hit - begin) + s.pattern.bytes.size() > s.state.title_size) return;
+        line = {s.state.title, s.state.title_size};
+    }
+    print_string_hit(s, line);
+}
+
+// Handles [from, end): complete lines, each ending in a line feed, with no lone CR.
+void scan_lines(scan& s, const char* from, const char* end) {
+    while (from < end) {
+        if (s.state.printing) {
+            from = print_record(s, from, end);
+            continue;
+        }
+        const char* hit = s.pattern_can_match ? find_pattern(s.pattern, from, end) : nullptr;
+        if (hit == nullptr) return pass_lines(s, from, end);
+        const char* begin = line_start(from, hit);
+        pass_lines(s, from, begin);
+        const char* stop = line_end(hit, end);
+        handle_hit_line(s, begin, hit, stop);
+        from = stop + 1;
+    }
+}
+
+// Removes every CR in [from, end) that no line feed follows; returns the new end.
+char* drop_lone_carriage_returns(char* from, char* end) {
+    char* lone = const_cast<char*>(find_lone_carriage_return(from, end));
+    if (lone == nullptr) return end;
+    char* kept = lone;
+    for (const char* at = lone; at < end; ++at)
+        if (*at != memo_text::dropped_byte || (at + 1 < end && at[1] == line_feed)) *kept++ = *at;
+    return kept;
+}
+
+}  // namespace
+
+scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
+                         platform::text_output& out) {
+    bool can_match = pattern.find_first_of("\r\n") == std::string_view::npos;
+    scan s{mode, prepare_pattern(pattern), can_match, out, {}};
+    std::vector<char> buffer(block_size);
+    std::size_t kept = 0;  // bytes of an unfinished line carried at the front
+    for (bool at_end = false; !at_end;) {
+        if (buffer.size() - kept < buffer.size() / 4) buffer.resize(buffer.size() * 2);
+        std::ptrdiff_t got = source.read(source.context, buffer.data() + kept, buffer.size() - kept);
+        if (got < 0) return scan_result::read_error;
+        char* fresh = buffer.data() + kept;
+        char* filled = fresh + got;
+        if (char* stop = static_cast<char*>(std::memchr(fresh, memo_text::end_of_text, static_cast<std::size_t>(got)))) {
+            filled = stop;
+            at_end = true;
+        }
+        at_end = at_end || got == 0;
+        char* lines_end = buffer.data();
+        if (char* lf = static_cast<char*>(memrchr(fresh, line_feed, static_cast<std::size_t>(filled - fresh))))
+            lines_end = lf + 1;
+        else if (kept > 0 && !at_end) {  // still inside one long line
+            kept += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (at_end) {  // the last line may lack its line feed
+            filled = buffer.data() + (lines_end - buffer.data()) +
+                     memo_text::drop_carriage_returns(lines_end, static_cast<std::size_t>(filled - lines_end));
+            if (filled > lines_end) {
+                if (filled == buffer.data() + buffer.size()) {
+                    std::ptrdiff_t at = lines_end - buffer.data(), used = filled - buffer.data();
+                    buffer.push_back(line_feed);
+                    lines_end = buffer.data() + at;
+                    filled = buffer.data() + used;
+                }
+                *filled++ = line_feed;
+            }
+            lines_end = filled;
+        }
+        char* clean_end = drop_lone_carriage_returns(buffer.data(), lines_end);
+        scan_lines(s, buffer.data(), clean_end);
+        kept = static_cast<std::size_t>(filled - lines_end);
+        std::memmove(buffer.data(), lines_end, kept);
+    }
+    return scan_result::end_of_text;
+}
+
+}  // namespace finder

@@ -1,0 +1,49 @@
+#include "generator/arguments.h"
+
+namespace generator {
+
+namespace {
+
+bool is_c_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::int16_t read_decimal(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && is_c_space(text[at])) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    // Unsigned 16-bit arithmetic wraps exactly as the low 16 bits of any length.
+    std::uint16_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[at] - '0'));
+    if (negative) value = static_cast<std::uint16_t>(0u - value);
+    return static_cast<std::int16_t>(value);
+}
+
+std::int16_t full_year(std::int16_t year) {
+    return year < 100 ? static_cast<std::int16_t>(year + 1900) : year;
+}
+
+std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments,
+                                            year_month today) {
+    if (arguments.empty()) return today;
+    if (arguments.size() != 2) return std::nullopt;
+    year_month chosen = today;
+    for (std::string_view argument : arguments) {
+        if (!argument.starts_with('/')) continue;  // not an option: skipped
+        char letter = argument.size() > 1 ? argument[1] : '\0';
+        std::int16_t value = read_decimal(argument.substr(argument.size() > 1 ? 2 : 1));
+        if (letter == 'm')
+            chosen.month = value;
+        else if (letter == 'y')
+            chosen.year = full_year(value);
+        else
+            return std::nullopt;
+    }
+    return chosen;
+}
+
+}  // namespace generator

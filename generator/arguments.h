@@ -1,0 +1,29 @@
+// The generator's command line: none, or /yNN and /mNN in either order.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace generator {
+
+struct year_month {
+    std::int16_t year;
+    std::int16_t month;
+};
+
+// Decimal as the C library reads it: leading white space, one optional sign,
+// digits up to the first other byte (none give 0), kept to its low 16 bits.
+std::int16_t read_decimal(std::string_view text);
+
+// 0 to 99, and any negative year, are years of the 1900s.
+std::int16_t full_year(std::int16_t year);
+
+// Year and month the arguments ask for; what no option sets is taken from
+// `today`. Nothing when the call is a usage failure. The month is not range
+// checked here: the calendar does that.
+std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments,
+                                            year_month today);
+
+}  // namespace generator

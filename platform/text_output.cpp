@@ -1,0 +1,69 @@
+#include "platform/text_output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+void drain_buffer(text_output& out) {
+    if (!out.failed && out.used > 0 && !out.drain(out.context, out.buffer, out.used))
+        out.failed = true;
+    out.used = 0;
+}
+
+bool write_all(void*, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void put_bytes(text_output& out, std::string_view bytes) {
+    if (out.failed) return;
+    while (bytes.size() >= output_buffer_size - out.used) {
+        std::size_t room = output_buffer_size - out.used;
+        std::memcpy(out.buffer + out.used, bytes.data(), room);
+        out.used += room;
+        bytes.remove_prefix(room);
+        drain_buffer(out);
+        if (out.failed) return;
+    }
+    std::memcpy(out.buffer + out.used, bytes.data(), bytes.size());
+    out.used += bytes.size();
+}
+
+void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
+
+void put_text(text_output& out, std::string_view text) {
+    for (std::size_t at; (at = text.find('\n')) != std::string_view::npos;) {
+        put_bytes(out, text.substr(0, at));
+        put_line_end(out);
+        text.remove_prefix(at + 1);
+    }
+    put_bytes(out, text);
+}
+
+bool flush(text_output& out) {
+    drain_buffer(out);
+    return !out.failed;
+}
+
+text_output& standard_output() {
+    // A reader that goes away must show as a failed write, not kill the run.
+    static bool sigpipe_ignored = (std::signal(SIGPIPE, SIG_IGN), true);
+    (void)sigpipe_ignored;
+    static text_output out{write_all, nullptr, false, 0, {}};
+    return out;
+}
+
+}  // namespace platform

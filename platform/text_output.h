@@ -1,0 +1,39 @@
+// Text-mode standard output: every line end written becomes CR LF, no other
+// byte is changed. Output is buffered and drained in large writes; the first
+// failed write sets a sticky error and every later byte is dropped.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// Receives a full buffer; returns false when the bytes could not all be taken.
+using drain_fn = bool (*)(void* context, const char* bytes, std::size_t size);
+
+inline constexpr std::size_t output_buffer_size = 64 * 1024;
+
+struct text_output {
+    drain_fn drain;
+    void* context;
+    bool failed = false;
+    std::size_t used = 0;  // bytes waiting in buffer, always < output_buffer_size
+    char buffer[output_buffer_size];
+};
+
+// Bytes as they are; a line feed among them is written as CR LF.
+void put_text(text_output& out, std::string_view text);
+
+// Bytes known to hold no line feed, written unchanged (the fast path).
+void put_bytes(text_output& out, std::string_view bytes);
+
+// One line end: CR LF.
+void put_line_end(text_output& out);
+
+// Drains what is buffered; true when every byte ever put was written.
+bool flush(text_output& out);
+
+// The process's own standard output.
+text_output& standard_output();
+
+}  // namespace platform

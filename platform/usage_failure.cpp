@@ -1,0 +1,23 @@
+#include "platform/usage_failure.h"
+
+#include <cstdlib>
+
+#include "platform/text_output.h"
+
+namespace platform {
+
+void usage_failure(std::string_view usage_text) {
+    text_output& out = standard_output();
+    // After a failed write the output is dead: the text is dropped, status stays 1.
+    put_text(out, usage_text);
+    put_line_end(out);
+    flush(out);
+    std::exit(1);
+}
+
+void finish(int status, std::string_view usage_text) {
+    if (!flush(standard_output())) usage_failure(usage_text);
+    std::exit(status);
+}
+
+}  // namespace platform
