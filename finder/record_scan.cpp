@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "finder/pattern_search.h"
 #include "memo_text/memo_format.h"
@@ -154,50 +154,57 @@ char* drop_lone_carriage_returns(char* from, char* end) {
     return kept;
 }
 
+// Holds the block; grows only when one line does not fit in a quarter of it.
+struct block {
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(block_size);
+    std::size_t size = block_size;
+};
+
+void make_room(block& b, std::size_t kept) {
+    if (b.size - kept >= b.size / 4) return;
+    auto bigger = std::make_unique_for_overwrite<char[]>(b.size * 2);
+    std::memcpy(bigger.get(), b.bytes.get(), kept);
+    b.bytes = std::move(bigger);
+    b.size *= 2;
+}
+
+// At the end of the text: the unfinished last line, CRs dropped, gets a line
+// feed so it reads like any other; one that was only CRs is no line at all.
+char* finish_last_line(char* begin, char* end) {
+    end = begin + memo_text::drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
+    if (end > begin) *end++ = line_feed;
+    return end;
+}
+
 }  // namespace
 
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
                          platform::text_output& out) {
     bool can_match = pattern.find_first_of("\r\n") == std::string_view::npos;
     scan s{mode, prepare_pattern(pattern), can_match, out, {}};
-    std::vector<char> buffer(block_size);
-    std::size_t kept = 0;  // bytes of an unfinished line carried at the front
+    block b;
+    // Invariant: bytes [0, kept) are the start of a line not yet ended, with
+    // no line feed among them; everything before them has been scanned.
+    std::size_t kept = 0;
     for (bool at_end = false; !at_end;) {
-        if (buffer.size() - kept < buffer.size() / 4) buffer.resize(buffer.size() * 2);
-        std::ptrdiff_t got = source.read(source.context, buffer.data() + kept, buffer.size() - kept);
+        make_room(b, kept);
+        char* begin = b.bytes.get();
+        char* fresh = begin + kept;
+        // One byte is kept spare for the line feed that finish_last_line may add.
+        std::ptrdiff_t got = source.read(source.context, fresh, b.size - kept - 1);
         if (got < 0) return scan_result::read_error;
-        char* fresh = buffer.data() + kept;
         char* filled = fresh + got;
-        if (char* stop = static_cast<char*>(std::memchr(fresh, memo_text::end_of_text, static_cast<std::size_t>(got)))) {
+        if (auto* stop = static_cast<char*>(std::memchr(fresh, memo_text::end_of_text, static_cast<std::size_t>(got)))) {
             filled = stop;
             at_end = true;
         }
         at_end = at_end || got == 0;
-        char* lines_end = buffer.data();
-        if (char* lf = static_cast<char*>(memrchr(fresh, line_feed, static_cast<std::size_t>(filled - fresh))))
-            lines_end = lf + 1;
-        else if (kept > 0 && !at_end) {  // still inside one long line
-            kept += static_cast<std::size_t>(got);
-            continue;
-        }
-        if (at_end) {  // the last line may lack its line feed
-            filled = buffer.data() + (lines_end - buffer.data()) +
-                     memo_text::drop_carriage_returns(lines_end, static_cast<std::size_t>(filled - lines_end));
-            if (filled > lines_end) {
-                if (filled == buffer.data() + buffer.size()) {
-                    std::ptrdiff_t at = lines_end - buffer.data(), used = filled - buffer.data();
-                    buffer.push_back(line_feed);
-                    lines_end = buffer.data() + at;
-                    filled = buffer.data() + used;
-                }
-                *filled++ = line_feed;
-            }
-            lines_end = filled;
-        }
-        char* clean_end = drop_lone_carriage_returns(buffer.data(), lines_end);
-        scan_lines(s, buffer.data(), clean_end);
+        auto* last_lf = static_cast<char*>(memrchr(fresh, line_feed, static_cast<std::size_t>(filled - fresh)));
+        char* lines_end = last_lf ? last_lf + 1 : begin;
+        if (at_end) lines_end = filled = finish_last_line(lines_end, filled);
+        scan_lines(s, begin, drop_lone_carriage_returns(begin, lines_end));
         kept = static_cast<std::size_t>(filled - lines_end);
-        std::memmove(buffer.data(), lines_end, kept);
+        if (lines_end != begin) std::memmove(begin, lines_end, kept);
     }
     return scan_result::end_of_text;
 }

@@ -1,0 +1,73 @@
+#include "generator/arguments.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using generator::choose_year_month;
+using generator::read_decimal;
+using generator::year_month;
+
+TEST(arguments_test, read_decimal_like_the_c_library_in_16_bits) {
+    struct { const char* text; std::int16_t value; } cases[] = {
+        {"5", 5},           {"05", 5},         {"", 0},           {"x5", 0},
+        {" \t\n\v\f\r7", 7}, {"+12", 12},      {"-12", -12},      {"+-1", 0},
+        {"12abc", 12},      {"32767", 32767},  {"32768", -32768}, {"65541", 5},
+        {"-32769", 32767},  {"65536", 0},      {"- 5", 0},        {"1 2", 1},
+    };
+    for (auto c : cases) EXPECT_EQ(read_decimal(c.text), c.value) << '"' << c.text << '"';
+    // The low 16 bits of a number of any length: 10^100000 is a multiple of 2^16.
+    EXPECT_EQ(read_decimal("1" + std::string(100000, '0')), 0);
+    EXPECT_EQ(read_decimal(std::string(100000, '9')), -1);  // 10^n - 1 is -1 mod 2^16
+}
+
+TEST(arguments_test, two_digit_years_are_the_1900s) {
+    struct { std::int16_t given; std::int16_t year; } cases[] = {
+        {0, 1900}, {90, 1990}, {99, 1999}, {100, 100}, {1990, 1990}, {-1, 1899}, {-32768, -30868}};
+    for (auto c : cases) EXPECT_EQ(generator::full_year(c.given), c.year) << c.given;
+}
+
+struct call_case {
+    std::vector<std::string_view> arguments;
+    std::optional<year_month> chosen;  // nothing: usage failure
+};
+
+TEST(arguments_test, choose_year_month) {
+    const year_month today{2026, 12};
+    const call_case cases[] = {
+        {{}, year_month{2026, 12}},
+        {{"/y90", "/m5"}, year_month{1990, 5}},
+        {{"/m5", "/y90"}, year_month{1990, 5}},
+        {{"/y2000", "/m2"}, year_month{2000, 2}},
+        {{"/y", "/m2"}, year_month{1900, 2}},
+        {{"/yabc", "/m2"}, year_month{1900, 2}},
+        {{"/m13", "/y90"}, year_month{1990, 13}},  // range is the calendar's to refuse
+        {{"/m", "/y90"}, year_month{1990, 0}},
+        {{"/m5", "x"}, year_month{2026, 5}},       // one option: the other from today
+        {{"a", "b"}, year_month{2026, 12}},
+        {{"/y90", "/y91"}, year_month{1991, 12}},  // a later option replaces
+        {{"/y90"}, std::nullopt},
+        {{"/y90", "/m5", "x"}, std::nullopt},
+        {{"/Y90", "/m5"}, std::nullopt},
+        {{"/y90", "/M5"}, std::nullopt},
+        {{"/", "/m5"}, std::nullopt},
+        {{"/5", "/m5"}, std::nullopt},
+        {{"/x", "a"}, std::nullopt},
+        {{"a", "/x"}, std::nullopt},
+    };
+    for (const call_case& c : cases) {
+        std::string shown;
+        for (auto a : c.arguments) shown.append(a).append(" ");
+        SCOPED_TRACE(shown);
+        auto chosen = choose_year_month(c.arguments, today);
+        ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
+        if (chosen) {
+            EXPECT_EQ(chosen->year, c.chosen->year);
+            EXPECT_EQ(chosen->month, c.chosen->month);
+        }
+    }
+}
+
+}  // namespace

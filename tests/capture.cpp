@@ -1,0 +1,43 @@
+#include "tests/capture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace test_support {
+
+namespace {
+
+struct piece_reader {
+    std::string_view rest;
+    std::size_t piece_size;
+};
+
+std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
+    auto* reader = static_cast<piece_reader*>(context);
+    std::size_t n = std::min({capacity, reader->piece_size, reader->rest.size()});
+    std::memcpy(into, reader->rest.data(), n);
+    reader->rest.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+bool append_to_string(void* context, const char* bytes, std::size_t size) {
+    static_cast<std::string*>(context)->append(bytes, size);
+    return true;
+}
+
+}  // namespace
+
+captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+                         std::size_t piece_size) {
+    captured_scan captured{};
+    auto out = std::make_unique<platform::text_output>();
+    out->drain = append_to_string;
+    out->context = &captured.out;
+    piece_reader reader{text, piece_size};
+    captured.result = finder::scan_records(mode, pattern, {read_piece, &reader}, *out);
+    platform::flush(*out);
+    return captured;
+}
+
+}  // namespace test_support

@@ -1,0 +1,20 @@
+// Runs the record scan on bytes in memory, read in pieces of a chosen size,
+// and returns what it wrote.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "finder/record_scan.h"
+
+namespace test_support {
+
+struct captured_scan {
+    finder::scan_result result;
+    std::string out;
+};
+
+captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+                         std::size_t piece_size = 1 << 20);
+
+}  // namespace test_support

@@ -1,0 +1,53 @@
+#include "generator/holidays.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/run_program.h"
+
+namespace {
+
+// Converts Shift_JIS bytes to UTF-8 with the system's iconv, an oracle
+// independent of the escapes in the table.
+std::string cp932_to_utf8(std::string_view bytes) {
+    std::string dir = test_support::make_temp_dir();
+    test_support::write_whole_file(dir + "/in", std::string(bytes));
+    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t UTF-8 " + dir + "/in"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+TEST(holidays_test, the_fourteen_names_in_shift_jis) {
+    struct { std::int16_t key; const char* utf8; } cases[] = {
+        {101, "元旦"},         {115, "成人の日"},  {211, "建国記念の日"}, {320, "春分の日"},
+        {429, "緑の日"},       {503, "憲法記念日"}, {504, "国民の祝日"},   {505, "子供の日"},
+        {915, "敬老の日"},     {923, "秋分の日"},  {1010, "体育の日"},    {1103, "文化の日"},
+        {1123, "勤労感謝の日"}, {1223, "天皇誕生日"}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string_view name = generator::holiday_name(c.key);
+        EXPECT_LE(name.size(), 12u);
+        EXPECT_EQ(cp932_to_utf8(name), c.utf8);
+    }
+}
+
+TEST(holidays_test, every_other_key_is_an_ordinary_day) {
+    const std::int16_t holidays[] = {101, 115, 211, 320, 429, 503, 504, 505,
+                                     915, 923, 1010, 1103, 1123, 1223};
+    int named = 0;
+    for (int month = 0; month <= 13; ++month) {
+        for (int day = 0; day <= 99; ++day) {
+            auto key = static_cast<std::int16_t>(month * 100 + day);
+            bool is_holiday = std::find(std::begin(holidays), std::end(holidays), key) != std::end(holidays);
+            ASSERT_EQ(generator::holiday_name(key).empty(), !is_holiday) << key;
+            named += is_holiday;
+        }
+    }
+    EXPECT_EQ(named, 14);
+    for (std::int16_t key : {-1, -32768, 32767, 1231, 230})
+        EXPECT_TRUE(generator::holiday_name(key).empty()) << key;
+}
+
+}  // namespace

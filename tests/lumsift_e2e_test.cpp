@@ -1,0 +1,99 @@
+// The real lumsift binary on files the real dayrill wrote.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/run_program.h"
+
+namespace {
+
+using test_support::run_program;
+using test_support::stdout_to;
+
+const std::string usage_bytes = "\r\n\tA>lumsift /[ts] str file\r\n";
+const std::string hyphens(39, '-');
+
+class lumsift_e2e_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = test_support::make_temp_dir();
+        memo = dir + "/may.txt";
+        auto r = run_program({DAYRILL_PATH, "/y90", "/m5"});
+        ASSERT_EQ(r.status, 0);
+        month = r.out;
+        test_support::write_whole_file(memo, month);
+    }
+    test_support::run_result lumsift(std::vector<std::string> args, test_support::run_options o = {}) {
+        args.insert(args.begin(), LUMSIFT_PATH);
+        return run_program(args, o);
+    }
+    std::string dir, memo, month;
+};
+
+std::string entry(int day, const char* weekday, const std::string& note = "") {
+    char header[32];
+    std::snprintf(header, sizeof header, "# 1990/05/%02d (%s) ", day, weekday);
+    return header + hyphens + "\r\n:" + note + "\r\n:\r\n:\r\nEND\r\n";
+}
+
+TEST_F(lumsift_e2e_test, title_mode_prints_sunday_entries_whole) {
+    auto r = lumsift({"/t", "(Sun)", memo});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, entry(6, "Sun") + "\r\n" + entry(13, "Sun") + "\r\n" + entry(20, "Sun") + "\r\n" +
+                         entry(27, "Sun") + "\r\n");
+    EXPECT_EQ(lumsift({"/txyz", "(Sun)", memo}).out, r.out);  // bytes after the letter are ignored
+}
+
+TEST_F(lumsift_e2e_test, string_mode_on_a_generated_month) {
+    auto r = lumsift({"/s", "05/03", memo});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "# 1990/05/03  # 1990/05/03 \r\n");
+    r = lumsift({"/s", "(Sun)", memo});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(lumsift_e2e_test, note_added_in_an_editor_is_found_both_ways) {
+    std::string edited = month;
+    std::string at = "# 1990/05/03 (Thu) " + hyphens + "\r\n:\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n:";
+    edited.insert(edited.find(at) + at.size(), "dentist 10:00");
+    test_support::write_whole_file(memo, edited);
+    auto r = lumsift({"/s", "dentist", memo});
+    EXPECT_EQ(r.out, "# 1990/05/03  :dentist 10:00\r\n");
+    r = lumsift({"/t", "05/03", memo});
+    EXPECT_EQ(r.out, "# 1990/05/03 (Thu) " + hyphens + "\r\n:\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n"
+                     ":dentist 10:00\r\n:\r\nEND\r\n\r\n");
+    r = lumsift({"/s", "\x8c\x9b\x96\x40", memo});  // 憲法, in Shift_JIS
+    EXPECT_EQ(r.out, "# 1990/05/03  :\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n");
+}
+
+TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
+    test_support::write_whole_file(dir + "/T", "T\n");
+    const std::vector<std::string> calls[] = {
+        {"/s", "x"}, {"/s", "x", memo, "y"}, {"/T", "x", memo}, {"/x", "x", memo}, {"t", "x", memo},
+        {"/", "x", memo}, {"", "x", memo}, {"/s", "x", dir + "/missing"}, {"/s", "x", dir}, {}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.empty() ? "no arguments" : call[0] + " ... " + call.back());
+        auto r = lumsift(call);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, usage_bytes);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(lumsift_e2e_test, empty_file_writes_nothing) {
+    test_support::write_whole_file(dir + "/empty", "");
+    auto r = lumsift({"/t", "", dir + "/empty"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(lumsift_e2e_test, failed_write_is_not_success) {
+    test_support::run_options full;
+    full.target = stdout_to::dev_full;
+    auto r = lumsift({"/s", "", memo}, full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Runs a built program as a child process and collects what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+enum class stdout_to { pipe, dev_full, closed, early_close };
+
+struct run_result {
+    int status = -1;          // exit status, or 128 + signal number
+    bool timed_out = false;
+    std::string out;          // standard output (empty unless piped)
+    std::string err;          // standard error
+};
+
+struct run_options {
+    stdout_to target = stdout_to::pipe;
+    std::string stdin_text;   // fed to standard input
+    int timeout_seconds = 60;
+    std::size_t early_close_after = 10;  // bytes read before closing, for early_close
+};
+
+run_result run_program(const std::vector<std::string>& argv, const run_options& options = {});
+
+// The whole content of a file, and writing one.
+std::string read_whole_file(const std::string& path);
+void write_whole_file(const std::string& path, const std::string& bytes);
+
+// A fresh empty directory under the test's temporary area.
+std::string make_temp_dir();
+
+}  // namespace test_support
