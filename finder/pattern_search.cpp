@@ -6,6 +6,7 @@
 #include "finder/pattern_search.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -35,6 +36,7 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
 }();
 
 using pair_finder = const char* (*)(const prepared_pattern&, const char*, const char*);
+using special_finder = const char* (*)(const char*, const char*);
 
 bool matches_at(const prepared_pattern& p, const char* start) {
     return std::memcmp(start, p.bytes.data(), p.bytes.size()) == 0;
@@ -47,6 +49,12 @@ const char* find_pair_scalar(const prepared_pattern& p, const char* from, const 
     for (const char* s = from; s <= last; ++s)
         if (s[p.rare_offset] == rare && s[p.second_offset] == second && matches_at(p, s))
             return s;
+    return nullptr;
+}
+
+const char* find_special_scalar(const char* from, const char* end) {
+    for (const char* s = from; s < end; ++s)
+        if (*s == '\x1a' || (*s == '\r' && (s + 1 == end || s[1] != '\n'))) return s;
     return nullptr;
 }
 
@@ -67,33 +75,79 @@ const char* find_pair_sse2(const prepared_pattern& p, const char* from, const ch
     return find_pair_scalar(p, s, last);
 }
 
+__attribute__((target("avx2"))) unsigned pair_mask_avx2(const char* a, const char* b,
+                                                         __m256i rare, __m256i second) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    return static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(x, rare), _mm256_cmpeq_epi8(y, second))));
+}
+
+// 64 starts a round; the full compare runs only where both bytes agree.
 __attribute__((target("avx2"))) const char* find_pair_avx2(const prepared_pattern& p,
                                                            const char* from, const char* last) {
     const __m256i rare = _mm256_set1_epi8(p.bytes[p.rare_offset]);
     const __m256i second = _mm256_set1_epi8(p.bytes[p.second_offset]);
     const char* s = from;
-    for (; last - s >= 31; s += 32) {
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p.rare_offset));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p.second_offset));
-        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(a, rare), _mm256_cmpeq_epi8(b, second))));
-        for (; mask != 0; mask &= mask - 1)
-            if (const char* start = s + __builtin_ctz(mask); matches_at(p, start)) return start;
+    for (; last - s >= 63; s += 64) {
+        unsigned low = pair_mask_avx2(s + p.rare_offset, s + p.second_offset, rare, second);
+        unsigned high = pair_mask_avx2(s + 32 + p.rare_offset, s + 32 + p.second_offset, rare, second);
+        if ((low | high) == 0) continue;
+        for (auto mask = (std::uint64_t{high} << 32) | low; mask != 0; mask &= mask - 1)
+            if (const char* start = s + __builtin_ctzll(mask); matches_at(p, start)) return start;
     }
     return find_pair_scalar(p, s, last);
 }
 
-pair_finder choose_pair_finder() {
-    return __builtin_cpu_supports("avx2") ? find_pair_avx2 : find_pair_sse2;
+// Marks each Ctrl-Z, and each CR not followed by a line feed, of at[0, 32).
+__attribute__((target("avx2"))) __m256i special_avx2(const char* at) {
+    __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    __m256i lone = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')),
+                                       _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\r')));
+    return _mm256_or_si256(lone, _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\x1a')));
 }
+
+// First Ctrl-Z, or CR not followed by a line feed, in [from, end): 64 bytes a round.
+__attribute__((target("avx2"))) const char* find_special_avx2(const char* from, const char* end) {
+    const char* s = from;
+    for (; end - s >= 65; s += 64) {
+        __m256i low = special_avx2(s), high = special_avx2(s + 32);
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+        auto mask = (std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(high))} << 32) |
+                    static_cast<unsigned>(_mm256_movemask_epi8(low));
+        return s + __builtin_ctzll(mask);
+    }
+    return find_special_scalar(s, end);
+}
+
+const char* find_special_sse2(const char* from, const char* end) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eot = _mm_set1_epi8('\x1a');
+    const char* s = from;
+    for (; end - s >= 17; s += 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
+        __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+        __m128i found = _mm_or_si128(lone, _mm_cmpeq_epi8(here, eot));
+        if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0)
+            return s + __builtin_ctz(mask);
+    }
+    return find_special_scalar(s, end);
+}
+
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+const pair_finder find_pair = has_avx2() ? find_pair_avx2 : find_pair_sse2;
+const special_finder find_special = has_avx2() ? find_special_avx2 : find_special_sse2;
 
 #else
 
-pair_finder choose_pair_finder() { return find_pair_scalar; }
+const pair_finder find_pair = find_pair_scalar;
+const special_finder find_special = find_special_scalar;
 
 #endif
-
-const pair_finder find_pair = choose_pair_finder();
 
 }  // namespace
 
@@ -118,22 +172,6 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
     return find_pair(p, from, end - size);
 }
 
-const char* find_lone_carriage_return(const char* from, const char* end) {
-    const char* s = from;
-#if defined(__x86_64__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - s >= 17; s += 16) {
-        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
-        __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
-        if (auto mask = static_cast<unsigned>(_mm_movemask_epi8(lone)); mask != 0)
-            return s + __builtin_ctz(mask);
-    }
-#endif
-    for (; s < end; ++s)
-        if (*s == '\r' && (s + 1 == end || s[1] != '\n')) return s;
-    return nullptr;
-}
+const char* find_special_byte(const char* from, const char* end) { return find_special(from, end); }
 
 }  // namespace finder

@@ -1,4 +1,5 @@
-// Block-wide search for the pattern and for lone CRs, many bytes at a time.
+// Block-wide search for the pattern and for the bytes the reading rules
+// act on, many bytes at a time.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,8 @@ prepared_pattern prepare_pattern(std::string_view pattern);
 // The empty pattern occurs at `from`.
 const char* find_pattern(const prepared_pattern& pattern, const char* from, const char* end);
 
-// First CR in [from, end) that is not directly followed by a line feed,
-// or nullptr; a CR in the last byte counts as lone.
-const char* find_lone_carriage_return(const char* from, const char* end);
+// First byte in [from, end) that the reading rules act on, or nullptr: a
+// Ctrl-Z, or a CR that no line feed follows (a CR in the last byte counts).
+const char* find_special_byte(const char* from, const char* end);
 
 }  // namespace finder

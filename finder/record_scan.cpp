@@ -83,19 +83,29 @@ void end_record(scan& s) {
 }
 
 // Title mode, inside a matching record: writes its lines up to the empty line.
+// Lines that already end in CR LF are written as they stand, in one piece.
 const char* print_record(scan& s, const char* from, const char* end) {
+    const char* begin = from;
+    bool all_cr_lf = true;
     while (from < end) {
         const char* stop = line_end(from, end);
-        std::string_view line = content(from, stop);
+        if (content(from, stop).empty()) break;
+        all_cr_lf = all_cr_lf && stop[-1] == memo_text::dropped_byte;
         from = stop + 1;
-        if (line.empty()) {
-            end_record(s);
-            return from;
-        }
-        platform::put_bytes(s.out, line);
-        platform::put_line_end(s.out);
     }
-    return from;
+    if (all_cr_lf) {
+        platform::put_bytes(s.out, {begin, static_cast<std::size_t>(from - begin)});
+    } else {
+        for (const char* line = begin; line < from;) {
+            const char* stop = line_end(line, from);
+            platform::put_bytes(s.out, content(line, stop));
+            platform::put_line_end(s.out);
+            line = stop + 1;
+        }
+    }
+    if (from == end) return end;  // the record goes on in the next block
+    end_record(s);
+    return line_end(from, end) + 1;
 }
 
 void print_string_hit(scan& s, std::string_view line) {
@@ -146,10 +156,8 @@ void scan_lines(scan& s, const char* from, const char* end) {
 
 // Removes every CR in [from, end) that no line feed follows; returns the new end.
 char* drop_lone_carriage_returns(char* from, char* end) {
-    char* lone = const_cast<char*>(find_lone_carriage_return(from, end));
-    if (lone == nullptr) return end;
-    char* kept = lone;
-    for (const char* at = lone; at < end; ++at)
+    char* kept = from;
+    for (const char* at = from; at < end; ++at)
         if (*at != memo_text::dropped_byte || (at + 1 < end && at[1] == line_feed)) *kept++ = *at;
     return kept;
 }
@@ -194,15 +202,21 @@ scan_result scan_records(scan_mode mode, std::string_view pattern, text_source s
         std::ptrdiff_t got = source.read(source.context, fresh, b.size - kept - 1);
         if (got < 0) return scan_result::read_error;
         char* filled = fresh + got;
-        if (auto* stop = static_cast<char*>(std::memchr(fresh, memo_text::end_of_text, static_cast<std::size_t>(got)))) {
-            filled = stop;
-            at_end = true;
+        at_end = got == 0;
+        // Most blocks hold neither a Ctrl-Z nor a lone CR: one pass tells.
+        auto* special = const_cast<char*>(find_special_byte(begin, filled));
+        if (special != nullptr) {
+            if (auto* stop = static_cast<char*>(std::memchr(special, memo_text::end_of_text, static_cast<std::size_t>(filled - special)))) {
+                filled = stop;
+                at_end = true;
+            }
         }
-        at_end = at_end || got == 0;
         auto* last_lf = static_cast<char*>(memrchr(fresh, line_feed, static_cast<std::size_t>(filled - fresh)));
         char* lines_end = last_lf ? last_lf + 1 : begin;
         if (at_end) lines_end = filled = finish_last_line(lines_end, filled);
-        scan_lines(s, begin, drop_lone_carriage_returns(begin, lines_end));
+        char* clean_end = lines_end;
+        if (special != nullptr && special < lines_end) clean_end = drop_lone_carriage_returns(special, lines_end);
+        scan_lines(s, begin, clean_end);
         kept = static_cast<std::size_t>(filled - lines_end);
         if (lines_end != begin) std::memmove(begin, lines_end, kept);
     }

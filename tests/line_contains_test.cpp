@@ -52,8 +52,9 @@ TEST(line_contains_test, block_search_agrees) {
             const char* hit = finder::find_pattern(prepared, block.data(), block.data() + block.size());
             bool found_in_line = hit != nullptr && (c.pattern.empty() || (hit >= block.data() + pad &&
                                  hit + c.pattern.size() <= block.data() + pad + c.line.size()));
-            if (c.pattern.find('.') == std::string_view::npos)
+            if (c.pattern.find('.') == std::string_view::npos) {
                 ASSERT_EQ(found_in_line, c.found) << c.pattern << " pad " << pad;
+            }
         }
     }
 }

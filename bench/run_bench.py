@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Times lumsift against LC_ALL=C grep -F and ripgrep on a generated memo.
+
+Each command's output goes through a pipe that this script drains, as a user's
+pager or redirection would see it. Wall times are medians of several runs on a
+warm page cache; peak memory is the largest resident size seen (wait4).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SJIS_WORD = "歯医者".encode("cp932")
+
+
+def rg_bytes(pattern):
+    return "(?-u)" + "".join(f"\\x{b:02x}" for b in pattern)
+
+
+def workloads():
+    """(name, lumsift args, pattern for grep and rg, rg takes it as a regex)"""
+    return [
+        ("/s rare ASCII word", [b"/s", b"zyzzyva"], b"zyzzyva", False),
+        ("/s Shift_JIS word", [b"/s", SJIS_WORD], SJIS_WORD, True),
+        ("/s frequent ':'", [b"/s", b":"], b":", False),
+        ("/t (Sun)", [b"/t", b"(Sun)"], b"(Sun)", False),
+        ("/s empty pattern", [b"/s", b""], b"", False),
+    ]
+
+
+def run_once(argv, env=None):
+    """Wall seconds, peak resident KiB, bytes written, exit status."""
+    # posix_spawn, not fork: a forked copy of this script would count in the
+    # child's peak resident size.
+    read_end, write_end = os.pipe()
+    actions = [(os.POSIX_SPAWN_DUP2, write_end, 1), (os.POSIX_SPAWN_CLOSE, read_end),
+               (os.POSIX_SPAWN_CLOSE, write_end)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, env if env is not None else os.environ, file_actions=actions)
+    os.close(write_end)
+    written = 0
+    while chunk := os.read(read_end, 1 << 20):
+        written += len(chunk)
+    _, status, usage = os.wait4(pid, 0)
+    elapsed = time.perf_counter() - start
+    os.close(read_end)
+    return elapsed, usage.ru_maxrss, written, os.waitstatus_to_exitcode(status)
+
+
+def measure(argv, runs, env=None):
+    run_once(argv, env)  # warm-up
+    results = [run_once(argv, env) for _ in range(runs)]
+    return (statistics.median(r[0] for r in results), max(r[1] for r in results),
+            results[0][2], results[0][3])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    parser.add_argument("--mib", type=int, nargs="+", default=[256])
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--data", default=None, help="folder for the generated memos")
+    args = parser.parse_args()
+    lumsift = os.path.join(args.build, "lumsift")
+    dayrill = os.path.join(args.build, "dayrill")
+    data = args.data or os.path.join(args.build, "bench-data")
+    os.makedirs(data, exist_ok=True)
+    grep, rg = shutil.which("grep"), shutil.which("rg")
+    c_env = dict(os.environ, LC_ALL="C")
+    print(f"cores: {os.cpu_count()}  runs: {args.runs} (median)  rg: {'yes' if rg else 'not installed'}")
+    for mib in args.mib:
+        memo = os.path.join(data, f"memo-{mib}MiB.txt")
+        if not os.path.exists(memo):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_memo.py"), dayrill, memo,
+                            "--mib", str(mib)], check=True)
+        with open(memo, "rb") as f:  # warm the page cache
+            while f.read(1 << 24):
+                pass
+        print(f"\n{mib} MiB memo: {memo}")
+        print(f"{'workload':22} {'lumsift s':>10} {'grep s':>8} {'rg s':>8} {'/grep':>6} {'/rg':>6} "
+              f"{'/best':>6} {'MiB/s':>7} {'peak KiB':>9} {'out MiB':>8}")
+        for name, largs, pattern, rg_regex in workloads():
+            ours = measure([lumsift.encode()] + largs + [memo.encode()], args.runs)
+            theirs_grep = measure([grep.encode(), b"-F", b"-e", pattern, memo.encode()], args.runs, c_env)
+            theirs_rg = None
+            if rg:
+                rg_pattern = rg_bytes(pattern).encode() if rg_regex else pattern
+                flags = [b"-a", b"--no-mmap"] + ([] if rg_regex else [b"-F"])
+                theirs_rg = measure([rg.encode()] + flags + [b"-e", rg_pattern, memo.encode()], args.runs)
+            best = min(theirs_grep[0], theirs_rg[0] if theirs_rg else float("inf"))
+            rg_time = f"{theirs_rg[0]:8.3f}" if theirs_rg else f"{'-':>8}"
+            rg_ratio = f"{ours[0] / theirs_rg[0]:6.2f}" if theirs_rg else f"{'-':>6}"
+            print(f"{name:22} {ours[0]:10.3f} {theirs_grep[0]:8.3f} {rg_time} "
+                  f"{ours[0] / theirs_grep[0]:6.2f} {rg_ratio} {ours[0] / best:6.2f} "
+                  f"{mib / ours[0]:7.0f} {ours[1]:9d} {ours[2] / 2**20:8.1f}")
+            if ours[3] != 0:
+                print(f"  lumsift exited {ours[3]}")
+
+
+if __name__ == "__main__":
+    main()
