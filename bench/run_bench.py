@@ -11,6 +11,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,9 +34,7 @@ def workloads():
 
 
 def run_once(argv, env=None):
-    """Wall seconds, peak resident KiB, bytes written, exit status."""
-    # posix_spawn, not fork: a forked copy of this script would count in the
-    # child's peak resident size.
+    """Wall seconds, peak resident KiB (unreliable here), bytes written, exit status."""
     read_end, write_end = os.pipe()
     actions = [(os.POSIX_SPAWN_DUP2, write_end, 1), (os.POSIX_SPAWN_CLOSE, read_end),
                (os.POSIX_SPAWN_CLOSE, write_end)]
@@ -51,11 +50,20 @@ def run_once(argv, env=None):
     return elapsed, usage.ru_maxrss, written, os.waitstatus_to_exitcode(status)
 
 
+def peak_kib(argv, env=None):
+    """Peak resident size, through GNU time: a child of this script would
+    inherit the script's own size as its starting peak."""
+    with tempfile.NamedTemporaryFile() as report:
+        subprocess.run([b"/usr/bin/time", b"-f", b"%M", b"-o", report.name.encode()] + argv,
+                       stdout=subprocess.DEVNULL, env=env, check=False)
+        return int(open(report.name).read().split()[-1])
+
+
 def measure(argv, runs, env=None):
     run_once(argv, env)  # warm-up
     results = [run_once(argv, env) for _ in range(runs)]
-    return (statistics.median(r[0] for r in results), max(r[1] for r in results),
-            results[0][2], results[0][3])
+    peak = peak_kib(argv, env) if os.path.exists("/usr/bin/time") else 0
+    return statistics.median(r[0] for r in results), peak, results[0][2], results[0][3]
 
 
 def main():

@@ -5,6 +5,7 @@
 // rarer bytes leaves few candidates and the loop runs near memory speed.
 #include "finder/pattern_search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,18 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
 
 using pair_finder = const char* (*)(const prepared_pattern&, const char*, const char*);
 using special_finder = const char* (*)(const char*, const char*);
+using both_finder = search_stop (*)(const prepared_pattern&, const char*, const char*);
+
+const char* find_pattern_in(const prepared_pattern& p, const char* from, const char* end);
+const char* find_special_in(const char* from, const char* end);
+
+// The two searches one after the other: the portable form, and the tail of
+// the vector one.
+search_stop find_both_composed(const prepared_pattern& p, const char* from, const char* end) {
+    const char* special = find_special_in(from, end);
+    const char* hit = find_pattern_in(p, from, special != nullptr ? special : end);
+    return hit != nullptr ? search_stop{hit, nullptr} : search_stop{nullptr, special};
+}
 
 bool matches_at(const prepared_pattern& p, const char* start) {
     return std::memcmp(start, p.bytes.data(), p.bytes.size()) == 0;
@@ -137,17 +150,66 @@ const char* find_special_sse2(const char* from, const char* end) {
     return find_special_scalar(s, end);
 }
 
+// Marks each start in at[0, 32) where both filter bytes agree.
+__attribute__((target("avx2"))) __m256i pair_avx2(const prepared_pattern& p, const char* at,
+                                                  __m256i rare, __m256i second) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.rare_offset));
+    __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.second_offset));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(x, rare), _mm256_cmpeq_epi8(y, second));
+}
+
+__attribute__((target("avx2"))) std::uint64_t mask64(__m256i low, __m256i high) {
+    return (std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(high))} << 32) |
+           static_cast<unsigned>(_mm256_movemask_epi8(low));
+}
+
+// 64 starts and 64 bytes a round: the pair filter and the special-byte marks
+// come from the same cache lines, so the block is read from memory once, and
+// one test per round tells whether anything needs a closer look.
+__attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_pattern& p,
+                                                          const char* from, const char* end) {
+    const __m256i rare = _mm256_set1_epi8(p.bytes[p.rare_offset]);
+    const __m256i second = _mm256_set1_epi8(p.bytes[p.second_offset]);
+    const std::size_t size = p.bytes.size();
+    const char* s = from;
+    // A round needs starts s..s+63 with the pattern inside [from, end), and byte s+64.
+    for (; end - s >= static_cast<std::ptrdiff_t>(64 + std::max<std::size_t>(size, 2) - 1); s += 64) {
+        __m256i special_low = special_avx2(s), special_high = special_avx2(s + 32);
+        __m256i pair_low = pair_avx2(p, s, rare, second), pair_high = pair_avx2(p, s + 32, rare, second);
+        __m256i any = _mm256_or_si256(_mm256_or_si256(special_low, special_high),
+                                      _mm256_or_si256(pair_low, pair_high));
+        if (_mm256_testz_si256(any, any)) continue;
+        std::uint64_t marks = mask64(special_low, special_high);
+        const char* special = marks != 0 ? s + __builtin_ctzll(marks) : nullptr;
+        for (std::uint64_t mask = mask64(pair_low, pair_high); mask != 0; mask &= mask - 1) {
+            const char* start = s + __builtin_ctzll(mask);
+            if (special != nullptr && start >= special) break;
+            if (matches_at(p, start)) return {start, nullptr};
+        }
+        if (special != nullptr) return {nullptr, special};
+    }
+    return find_both_composed(p, s, end);
+}
+
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 
 const pair_finder find_pair = has_avx2() ? find_pair_avx2 : find_pair_sse2;
 const special_finder find_special = has_avx2() ? find_special_avx2 : find_special_sse2;
+const both_finder find_both = has_avx2() ? find_both_avx2 : find_both_composed;
 
 #else
 
 const pair_finder find_pair = find_pair_scalar;
 const special_finder find_special = find_special_scalar;
+const both_finder find_both = find_both_composed;
 
 #endif
+
+const char* find_pattern_in(const prepared_pattern& p, const char* from, const char* end) {
+    return find_pattern(p, from, end);
+}
+
+const char* find_special_in(const char* from, const char* end) { return find_special(from, end); }
 
 }  // namespace
 
@@ -173,5 +235,9 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
 }
 
 const char* find_special_byte(const char* from, const char* end) { return find_special(from, end); }
+
+search_stop find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
+    return find_both(p, from, end);
+}
 
 }  // namespace finder

@@ -25,4 +25,16 @@ const char* find_pattern(const prepared_pattern& pattern, const char* from, cons
 // Ctrl-Z, or a CR that no line feed follows (a CR in the last byte counts).
 const char* find_special_byte(const char* from, const char* end);
 
+// Where a search of raw bytes stopped: at the first occurrence of the
+// pattern, or at the first byte the reading rules act on, whichever comes
+// first; both null when [from, end) has neither. Bytes before either stop are
+// free of special bytes; the bytes of a hit itself are not checked.
+struct search_stop {
+    const char* hit;
+    const char* special;
+};
+
+// The two searches in one pass over memory. The pattern must not be empty.
+search_stop find_pattern_or_special(const prepared_pattern& pattern, const char* from, const char* end);
+
 }  // namespace finder

@@ -82,30 +82,36 @@ void end_record(scan& s) {
     s.state = record_state{};
 }
 
-// Title mode, inside a matching record: writes its lines up to the empty line.
-// Lines that already end in CR LF are written as they stand, in one piece.
-const char* print_record(scan& s, const char* from, const char* end) {
-    const char* begin = from;
-    bool all_cr_lf = true;
+// Title mode: the start of the empty line that ends the record at `from`, or
+// `end` when the record goes on past this block.
+const char* record_end(const char* from, const char* end, bool& all_cr_lf) {
+    all_cr_lf = true;
     while (from < end) {
         const char* stop = line_end(from, end);
         if (content(from, stop).empty()) break;
         all_cr_lf = all_cr_lf && stop[-1] == memo_text::dropped_byte;
         from = stop + 1;
     }
+    return from;
+}
+
+// Title mode, inside a matching record: writes its lines [from, stop) and,
+// where the record ends here, its empty line. Lines that already end in
+// CR LF are written as they stand, in one piece.
+const char* print_record(scan& s, const char* from, const char* stop, const char* end, bool all_cr_lf) {
     if (all_cr_lf) {
-        platform::put_bytes(s.out, {begin, static_cast<std::size_t>(from - begin)});
+        platform::put_bytes(s.out, {from, static_cast<std::size_t>(stop - from)});
     } else {
-        for (const char* line = begin; line < from;) {
-            const char* stop = line_end(line, from);
-            platform::put_bytes(s.out, content(line, stop));
+        for (const char* line = from; line < stop;) {
+            const char* lf = line_end(line, stop);
+            platform::put_bytes(s.out, content(line, lf));
             platform::put_line_end(s.out);
-            line = stop + 1;
+            line = lf + 1;
         }
     }
-    if (from == end) return end;  // the record goes on in the next block
+    if (stop == end) return end;
     end_record(s);
-    return line_end(from, end) + 1;
+    return line_end(stop, end) + 1;
 }
 
 void print_string_hit(scan& s, std::string_view line) {
@@ -137,21 +143,52 @@ void handle_hit_line(scan& s, const char* begin, const char* hit, const char* st
     print_string_hit(s, line);
 }
 
-// Handles [from, end): complete lines, each ending in a line feed, with no lone CR.
-void scan_lines(scan& s, const char* from, const char* end) {
+struct next_stop {
+    const char* hit;
+    const char* special;
+};
+
+// The next hit at or after `from`; on raw bytes also the first special byte
+// if it comes first.
+next_stop find_next(const scan& s, const char* from, const char* end, bool raw) {
+    if (!s.pattern_can_match) return {nullptr, raw ? find_special_byte(from, end) : nullptr};
+    if (s.pattern.bytes.empty()) return {from, nullptr};
+    if (!raw) return {find_pattern(s.pattern, from, end), nullptr};
+    search_stop stop = find_pattern_or_special(s.pattern, from, end);
+    return {stop.hit, stop.special};
+}
+
+// Handles the complete lines [from, end), each ending in a line feed. Raw
+// bytes have not been through the reading rules: the scan then stops at the
+// first line that holds a Ctrl-Z or a lone CR and returns its start, for the
+// caller to clean and scan again. Otherwise it returns nullptr.
+const char* scan_lines(scan& s, const char* from, const char* end, bool raw) {
     while (from < end) {
         if (s.state.printing) {
-            from = print_record(s, from, end);
+            bool all_cr_lf;
+            const char* stop = record_end(from, end, all_cr_lf);
+            if (raw && find_special_byte(from, stop) != nullptr) return from;
+            from = print_record(s, from, stop, end, all_cr_lf);
             continue;
         }
-        const char* hit = s.pattern_can_match ? find_pattern(s.pattern, from, end) : nullptr;
-        if (hit == nullptr) return pass_lines(s, from, end);
-        const char* begin = line_start(from, hit);
+        next_stop next = find_next(s, from, end, raw);
+        if (next.special != nullptr) {
+            const char* dirty = line_start(from, next.special);
+            pass_lines(s, from, dirty);
+            return dirty;
+        }
+        if (next.hit == nullptr) {
+            pass_lines(s, from, end);
+            return nullptr;
+        }
+        const char* begin = line_start(from, next.hit);
+        const char* stop = line_end(next.hit, end);
         pass_lines(s, from, begin);
-        const char* stop = line_end(hit, end);
-        handle_hit_line(s, begin, hit, stop);
+        if (raw && find_special_byte(next.hit, stop + 1) != nullptr) return begin;
+        handle_hit_line(s, begin, next.hit, stop);
         from = stop + 1;
     }
+    return nullptr;
 }
 
 // Removes every CR in [from, end) that no line feed follows; returns the new end.
@@ -174,6 +211,13 @@ void make_room(block& b, std::size_t kept) {
     std::memcpy(bigger.get(), b.bytes.get(), kept);
     b.bytes = std::move(bigger);
     b.size *= 2;
+}
+
+// The end of the last complete line: just past the last line feed in
+// [from, end), or `floor` when there is none; [floor, from) holds none.
+char* after_last_line_feed(char* floor, char* from, char* end) {
+    auto* lf = static_cast<char*>(memrchr(from, line_feed, static_cast<std::size_t>(end - from)));
+    return lf != nullptr ? lf + 1 : floor;
 }
 
 // At the end of the text: the unfinished last line, CRs dropped, gets a line
@@ -203,20 +247,21 @@ scan_result scan_records(scan_mode mode, std::string_view pattern, text_source s
         if (got < 0) return scan_result::read_error;
         char* filled = fresh + got;
         at_end = got == 0;
-        // Most blocks hold neither a Ctrl-Z nor a lone CR: one pass tells.
-        auto* special = const_cast<char*>(find_special_byte(begin, filled));
-        if (special != nullptr) {
-            if (auto* stop = static_cast<char*>(std::memchr(special, memo_text::end_of_text, static_cast<std::size_t>(filled - special)))) {
+        char* lines_end = after_last_line_feed(begin, fresh, filled);
+        // Most blocks hold neither a Ctrl-Z nor a lone CR and are scanned as
+        // read; from the first line that does, the reading rules are applied.
+        char* dirty = at_end ? begin : const_cast<char*>(scan_lines(s, begin, lines_end, true));
+        if (dirty == nullptr && std::memchr(lines_end, memo_text::end_of_text, static_cast<std::size_t>(filled - lines_end)))
+            dirty = lines_end;
+        if (dirty != nullptr) {
+            if (auto* stop = static_cast<char*>(std::memchr(dirty, memo_text::end_of_text, static_cast<std::size_t>(filled - dirty)))) {
                 filled = stop;
                 at_end = true;
             }
+            lines_end = after_last_line_feed(dirty, dirty, filled);
+            if (at_end) lines_end = filled = finish_last_line(lines_end, filled);
+            scan_lines(s, dirty, drop_lone_carriage_returns(dirty, lines_end), false);
         }
-        auto* last_lf = static_cast<char*>(memrchr(fresh, line_feed, static_cast<std::size_t>(filled - fresh)));
-        char* lines_end = last_lf ? last_lf + 1 : begin;
-        if (at_end) lines_end = filled = finish_last_line(lines_end, filled);
-        char* clean_end = lines_end;
-        if (special != nullptr && special < lines_end) clean_end = drop_lone_carriage_returns(special, lines_end);
-        scan_lines(s, begin, clean_end);
         kept = static_cast<std::size_t>(filled - lines_end);
         if (lines_end != begin) std::memmove(begin, lines_end, kept);
     }

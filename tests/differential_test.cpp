@@ -93,4 +93,25 @@ TEST(differential_test, generated_memos_match_the_model) {
     }
 }
 
+// Long memos that are mostly clean, with a few lone CRs, CR-only lines and
+// Ctrl-Zs dropped in: blocks scanned as read meet blocks that need cleaning.
+TEST(differential_test, long_memos_with_scattered_special_bytes) {
+    std::mt19937 rng(7);
+    const char* patterns[] = {"(Sun)", "meeting", "\x89\xef\x8b\x63", ":", "", "0/1", "ing at"};
+    const char* specials[] = {"\r", "\r\r", "\r\n\r\r\n", "\x1a", "\n\r\n", "\r\r\r\n"};
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        while (text.size() < 700000) text += random_memo(rng);
+        int drops = std::uniform_int_distribution<int>(0, 4)(rng);
+        for (int i = 0; i < drops; ++i) {
+            std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(rng);
+            text.insert(at, specials[std::uniform_int_distribution<std::size_t>(0, 5)(rng)]);
+        }
+        const char* pattern = patterns[round % 7];
+        std::size_t piece = round % 3 == 0 ? 4099 : 1 << 20;
+        for (scan_mode mode : {scan_mode::title, scan_mode::string})
+            expect_same(mode, pattern, text, piece);
+    }
+}
+
 }  // namespace
