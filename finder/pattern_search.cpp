@@ -131,6 +131,9 @@ __attribute__((target("avx2"))) const char* find_special_avx2(const char* from, 
                     static_cast<unsigned>(_mm256_movemask_epi8(low));
         return s + __builtin_ctzll(mask);
     }
+    for (; end - s >= 33; s += 32)
+        if (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(special_avx2(s))); mask != 0)
+            return s + __builtin_ctz(mask);
     return find_special_scalar(s, end);
 }
 
@@ -172,6 +175,15 @@ __attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_patter
     const __m256i second = _mm256_set1_epi8(p.bytes[p.second_offset]);
     const std::size_t size = p.bytes.size();
     const char* s = from;
+    // Quiet stretches go 128 bytes a round with a single test.
+    for (; end - s >= static_cast<std::ptrdiff_t>(128 + std::max<std::size_t>(size, 2) - 1); s += 128) {
+        __m256i any = _mm256_or_si256(
+            _mm256_or_si256(_mm256_or_si256(special_avx2(s), special_avx2(s + 32)),
+                            _mm256_or_si256(special_avx2(s + 64), special_avx2(s + 96))),
+            _mm256_or_si256(_mm256_or_si256(pair_avx2(p, s, rare, second), pair_avx2(p, s + 32, rare, second)),
+                            _mm256_or_si256(pair_avx2(p, s + 64, rare, second), pair_avx2(p, s + 96, rare, second))));
+        if (!_mm256_testz_si256(any, any)) break;
+    }
     // A round needs starts s..s+63 with the pattern inside [from, end), and byte s+64.
     for (; end - s >= static_cast<std::ptrdiff_t>(64 + std::max<std::size_t>(size, 2) - 1); s += 64) {
         __m256i special_low = special_avx2(s), special_high = special_avx2(s + 32);

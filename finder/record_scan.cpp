@@ -143,17 +143,38 @@ void handle_hit_line(scan& s, const char* begin, const char* hit, const char* st
     print_string_hit(s, line);
 }
 
+// How far raw bytes are known to hold no special byte. A check looks some
+// way past what it was asked about, so dense hits share one vector pass.
+struct clean_prefix {
+    const char* until;
+};
+
+// Whether raw [from, to) is free of special bytes; `to` ends a line.
+bool known_clean(clean_prefix& clean, const char* from, const char* to, const char* end) {
+    if (to <= clean.until) return true;
+    const char* start = std::max(from, clean.until);
+    const char* limit = std::min(end, std::max(to, start + 4096));
+    const char* special = find_special_byte(start, limit);
+    clean.until = special != nullptr ? special : limit;
+    return to <= clean.until;
+}
+
 struct next_stop {
     const char* hit;
     const char* special;
 };
 
 // The next hit at or after `from`; on raw bytes also the first special byte
-// if it comes first.
-next_stop find_next(const scan& s, const char* from, const char* end, bool raw) {
-    if (!s.pattern_can_match) return {nullptr, raw ? find_special_byte(from, end) : nullptr};
-    if (s.pattern.bytes.empty()) return {from, nullptr};
-    if (!raw) return {find_pattern(s.pattern, from, end), nullptr};
+// if it comes first. Bytes already known clean are searched for hits alone.
+next_stop find_next(const scan& s, const char* from, const char* end, clean_prefix clean) {
+    if (!s.pattern_can_match) return {nullptr, find_special_byte(std::max(from, clean.until), end)};
+    std::size_t size = s.pattern.bytes.size();
+    if (size == 0) return {from, nullptr};
+    if (clean.until > from) {
+        if (const char* hit = find_pattern(s.pattern, from, clean.until)) return {hit, nullptr};
+        if (clean.until == end) return {nullptr, nullptr};
+        from = std::max(from, clean.until - (size - 1));
+    }
     search_stop stop = find_pattern_or_special(s.pattern, from, end);
     return {stop.hit, stop.special};
 }
@@ -163,15 +184,16 @@ next_stop find_next(const scan& s, const char* from, const char* end, bool raw) 
 // first line that holds a Ctrl-Z or a lone CR and returns its start, for the
 // caller to clean and scan again. Otherwise it returns nullptr.
 const char* scan_lines(scan& s, const char* from, const char* end, bool raw) {
+    clean_prefix clean{raw ? from : end};
     while (from < end) {
         if (s.state.printing) {
             bool all_cr_lf;
             const char* stop = record_end(from, end, all_cr_lf);
-            if (raw && find_special_byte(from, stop) != nullptr) return from;
+            if (!known_clean(clean, from, stop, end)) return from;
             from = print_record(s, from, stop, end, all_cr_lf);
             continue;
         }
-        next_stop next = find_next(s, from, end, raw);
+        next_stop next = find_next(s, from, end, clean);
         if (next.special != nullptr) {
             const char* dirty = line_start(from, next.special);
             pass_lines(s, from, dirty);
@@ -184,7 +206,7 @@ const char* scan_lines(scan& s, const char* from, const char* end, bool raw) {
         const char* begin = line_start(from, next.hit);
         const char* stop = line_end(next.hit, end);
         pass_lines(s, from, begin);
-        if (raw && find_special_byte(next.hit, stop + 1) != nullptr) return begin;
+        if (!known_clean(clean, next.hit, stop + 1, end)) return begin;
         handle_hit_line(s, begin, next.hit, stop);
         from = stop + 1;
     }

@@ -28,7 +28,7 @@ bool write_all(void*, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void put_bytes(text_output& out, std::string_view bytes) {
+void put_bytes_through(text_output& out, std::string_view bytes) {
     if (out.failed) return;
     while (bytes.size() >= output_buffer_size - out.used) {
         std::size_t room = output_buffer_size - out.used;
@@ -41,8 +41,6 @@ void put_bytes(text_output& out, std::string_view bytes) {
     std::memcpy(out.buffer + out.used, bytes.data(), bytes.size());
     out.used += bytes.size();
 }
-
-void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
 
 void put_text(text_output& out, std::string_view text) {
     for (std::size_t at; (at = text.find('\n')) != std::string_view::npos;) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace platform {
@@ -24,11 +25,21 @@ struct text_output {
 // Bytes as they are; a line feed among them is written as CR LF.
 void put_text(text_output& out, std::string_view text);
 
+// Bytes that do not fit the buffer: fills it, drains it, goes on.
+void put_bytes_through(text_output& out, std::string_view bytes);
+
 // Bytes known to hold no line feed, written unchanged (the fast path).
-void put_bytes(text_output& out, std::string_view bytes);
+inline void put_bytes(text_output& out, std::string_view bytes) {
+    if (bytes.size() < output_buffer_size - out.used) {
+        std::memcpy(out.buffer + out.used, bytes.data(), bytes.size());
+        out.used += bytes.size();
+    } else {
+        put_bytes_through(out, bytes);
+    }
+}
 
 // One line end: CR LF.
-void put_line_end(text_output& out);
+inline void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
 
 // Drains what is buffered; true when every byte ever put was written.
 bool flush(text_output& out);
