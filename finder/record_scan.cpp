@@ -153,7 +153,7 @@ struct clean_prefix {
 bool known_clean(clean_prefix& clean, const char* from, const char* to, const char* end) {
     if (to <= clean.until) return true;
     const char* start = std::max(from, clean.until);
-    const char* limit = std::min(end, std::max(to, start + 4096));
+    const char* limit = std::min(end, std::max(to, start + 1024));
     const char* special = find_special_byte(start, limit);
     clean.until = special != nullptr ? special : limit;
     return to <= clean.until;
