@@ -66,6 +66,19 @@ def measure(argv, runs, env=None):
     return statistics.median(r[0] for r in results), peak, results[0][2], results[0][3]
 
 
+def startup(dayrill, lumsift, data, runs):
+    """Start-up to exit on a one-month memo, against /bin/true."""
+    month = os.path.join(data, "month.txt")
+    with open(month, "wb") as f:
+        f.write(subprocess.run([dayrill, "/y90", "/m5"], stdout=subprocess.PIPE, check=True).stdout)
+    base = measure([b"/bin/true"], runs)[0]
+    print(f"start-up, median of {runs}: /bin/true {base * 1000:.2f} ms")
+    for argv in ([dayrill, "/y90", "/m5"], [lumsift, "/t", "(Sun)", month]):
+        t, peak, _, _ = measure([a.encode() for a in argv], runs)
+        print(f"  {' '.join(os.path.basename(a) for a in argv):28} {t * 1000:.2f} ms  "
+              f"{t / base:.2f} x /bin/true  peak {peak} KiB")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
@@ -80,6 +93,7 @@ def main():
     grep, rg = shutil.which("grep"), shutil.which("rg")
     c_env = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}  runs: {args.runs} (median)  rg: {'yes' if rg else 'not installed'}")
+    startup(dayrill, lumsift, data, args.runs * 40)
     for mib in args.mib:
         memo = os.path.join(data, f"memo-{mib}MiB.txt")
         if not os.path.exists(memo):
@@ -89,7 +103,7 @@ def main():
             while f.read(1 << 24):
                 pass
         print(f"\n{mib} MiB memo: {memo}")
-        print(f"{'workload':22} {'lumsift s':>10} {'grep s':>8} {'rg s':>8} {'/grep':>6} {'/rg':>6} "
+        print(f"{'workload':22} {'lumsift ms':>10} {'grep ms':>8} {'rg ms':>8} {'/grep':>6} {'/rg':>6} "
               f"{'/best':>6} {'MiB/s':>7} {'peak KiB':>9} {'out MiB':>8}")
         for name, largs, pattern, rg_regex in workloads():
             ours = measure([lumsift.encode()] + largs + [memo.encode()], args.runs)
@@ -100,9 +114,9 @@ def main():
                 flags = [b"-a", b"--no-mmap"] + ([] if rg_regex else [b"-F"])
                 theirs_rg = measure([rg.encode()] + flags + [b"-e", rg_pattern, memo.encode()], args.runs)
             best = min(theirs_grep[0], theirs_rg[0] if theirs_rg else float("inf"))
-            rg_time = f"{theirs_rg[0]:8.3f}" if theirs_rg else f"{'-':>8}"
+            rg_time = f"{theirs_rg[0] * 1000:8.1f}" if theirs_rg else f"{'-':>8}"
             rg_ratio = f"{ours[0] / theirs_rg[0]:6.2f}" if theirs_rg else f"{'-':>6}"
-            print(f"{name:22} {ours[0]:10.3f} {theirs_grep[0]:8.3f} {rg_time} "
+            print(f"{name:22} {ours[0] * 1000:10.1f} {theirs_grep[0] * 1000:8.1f} {rg_time} "
                   f"{ours[0] / theirs_grep[0]:6.2f} {rg_ratio} {ours[0] / best:6.2f} "
                   f"{mib / ours[0]:7.0f} {ours[1]:9d} {ours[2] / 2**20:8.1f}")
             if ours[3] != 0:

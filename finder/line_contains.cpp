@@ -1,15 +1,12 @@
 #include "finder/line_contains.h"
 
-#include <cstring>
+#include "finder/pattern_search.h"
 
 namespace finder {
 
 bool line_contains(std::string_view pattern, std::string_view line) {
-    if (pattern.size() > line.size()) return false;
-    std::size_t last_start = line.size() - pattern.size();
-    for (std::size_t start = 0; start <= last_start; ++start)
-        if (std::memcmp(line.data() + start, pattern.data(), pattern.size()) == 0) return true;
-    return false;
+    const char* begin = line.data();
+    return find_pattern(prepare_pattern(pattern), begin, begin + line.size()) != nullptr;
 }
 
 }  // namespace finder
