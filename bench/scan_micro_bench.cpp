@@ -42,7 +42,7 @@ void scan(benchmark::State& state, finder::scan_mode mode, const char* pattern) 
         finder::scan_records(mode, pattern, {read_memory, &reader}, *out);
         platform::flush(*out);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * memo_text().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(memo_text().size()));
 }
 
 void find_pattern_rare(benchmark::State& state) {
@@ -50,7 +50,7 @@ void find_pattern_rare(benchmark::State& state) {
     const std::string& text = memo_text();
     for (auto _ : state)
         benchmark::DoNotOptimize(finder::find_pattern(prepared, text.data(), text.data() + text.size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 void fused_search_rare(benchmark::State& state) {
@@ -59,7 +59,7 @@ void fused_search_rare(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(
             finder::find_pattern_or_special(prepared, text.data(), text.data() + text.size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 void line_contains_header(benchmark::State& state) {

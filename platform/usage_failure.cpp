@@ -2,15 +2,17 @@
 
 #include <cstdlib>
 
-#include "platform/text_output.h"
-
 namespace platform {
+
+void put_usage(text_output& out, std::string_view usage_text) {
+    put_text(out, usage_text);
+    put_line_end(out);
+}
 
 void usage_failure(std::string_view usage_text) {
     text_output& out = standard_output();
     // After a failed write the output is dead: the text is dropped, status stays 1.
-    put_text(out, usage_text);
-    put_line_end(out);
+    put_usage(out, usage_text);
     flush(out);
     std::exit(1);
 }

@@ -4,7 +4,12 @@
 
 #include <string_view>
 
+#include "platform/text_output.h"
+
 namespace platform {
+
+// The usage text and its line end, on any output.
+void put_usage(text_output& out, std::string_view usage_text);
 
 [[noreturn]] void usage_failure(std::string_view usage_text);
 

@@ -31,7 +31,8 @@ bool append_to_string(void* context, const char* bytes, std::size_t size) {
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                          std::size_t piece_size) {
     captured_scan captured{};
-    auto out = std::make_unique<platform::text_output>();
+    // Default-initialised: the 64 KiB buffer is not zeroed for every scan.
+    std::unique_ptr<platform::text_output> out(new platform::text_output);
     out->drain = append_to_string;
     out->context = &captured.out;
     piece_reader reader{text, piece_size};

@@ -1,0 +1,27 @@
+// The record scan on arbitrary bytes and patterns, in both modes and at
+// several read sizes, against the line-by-line model: wrong answers count as
+// failures, not only crashes.
+//
+// Input layout: byte 0 picks the mode and read size, byte 1 the pattern
+// length, then the pattern, then the text.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "tests/capture.h"
+#include "tests/scan_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    auto mode = (data[0] & 1) ? finder::scan_mode::title : finder::scan_mode::string;
+    const std::size_t piece_sizes[] = {1, 3, 64, 127, 128, 4096, 65536, 1 << 20};
+    std::size_t piece = piece_sizes[(data[0] >> 1) & 7];
+    std::size_t pattern_size = std::min<std::size_t>(data[1] % 16, size - 2);
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+    std::string_view pattern = bytes.substr(0, pattern_size);
+    std::string_view text = bytes.substr(pattern_size);
+    auto got = test_support::scan_bytes(mode, pattern, text, piece);
+    if (got.result != finder::scan_result::end_of_text) std::abort();
+    if (got.out != test_support::scan_model(mode, pattern, text)) std::abort();
+    return 0;
+}

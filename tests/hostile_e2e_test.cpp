@@ -1,0 +1,166 @@
+// Both programs under hostile input and broken output: each case has its
+// exit status, its exact output where one is defined, and a time limit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/run_program.h"
+#include "tests/scan_model.h"
+
+namespace {
+
+using finder::scan_mode;
+using test_support::run_options;
+using test_support::run_program;
+using test_support::stdout_to;
+
+const std::string finder_usage = "\r\n\tA>lumsift /[ts] str file\r\n";
+const std::string generator_usage = "\r\n\tA>dayrill /yNN /mNN\r\n";
+
+class hostile_e2e_test : public ::testing::Test {
+protected:
+    void SetUp() override { dir = test_support::make_temp_dir(); }
+    std::string file(const std::string& name, const std::string& bytes) {
+        std::string path = dir + "/" + name;
+        test_support::write_whole_file(path, bytes);
+        return path;
+    }
+    std::string dir;
+};
+
+struct hostile_file {
+    const char* name;
+    std::string bytes;
+    scan_mode mode;
+    std::string pattern;
+};
+
+std::string random_bytes(std::size_t size) {
+    std::mt19937 rng(5);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    return bytes;
+}
+
+// Files whose output the line-by-line model defines.
+TEST_F(hostile_e2e_test, hostile_files_give_the_model_output) {
+    std::string long_line(64u << 20, 'q');
+    long_line[long_line.size() / 2] = 'Z';
+    const hostile_file cases[] = {
+        {"random_binary", random_bytes(4u << 20), scan_mode::string, "a"},
+        {"random_binary_title", random_bytes(4u << 20), scan_mode::title, ""},
+        {"one_64_mib_line", "t\r\n" + long_line + "\r\n", scan_mode::string, "qZq"},
+        {"one_64_mib_line_title", long_line, scan_mode::title, "q"},
+        {"million_empty_lines", std::string(1'000'000, '\n'), scan_mode::title, ""},
+        {"only_crs", std::string(1u << 20, '\r'), scan_mode::string, ""},
+        {"ctrl_z_first", "\x1a# 1990/05/03 (Thu)\r\n:\r\n", scan_mode::title, ""},
+    };
+    for (const hostile_file& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = file(c.name, c.bytes);
+        auto r = run_program({LUMSIFT_PATH, c.mode == scan_mode::title ? "/t" : "/s", c.pattern, path});
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == test_support::scan_model(c.mode, c.pattern, c.bytes)) << "output differs";
+    }
+}
+
+TEST_F(hostile_e2e_test, fifo_is_read_like_a_file) {
+    std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string memo = "# 1990/05/03 (Thu) --\r\n:dentist\r\n\r\n# 1990/05/04 (Fri) --\r\n:\r\n\r\n";
+    std::thread writer([&] {
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (int i = 0; i < 1000; ++i) (void)!::write(fd, memo.data(), memo.size());
+        ::close(fd);
+    });
+    auto r = run_program({LUMSIFT_PATH, "/s", "dentist", fifo});
+    writer.join();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    std::string one = "# 1990/05/03  :dentist\r\n", all;
+    for (int i = 0; i < 1000; ++i) all += one;
+    EXPECT_EQ(r.out, all);
+}
+
+TEST_F(hostile_e2e_test, huge_arguments) {
+    std::string pattern(100000, 'p');
+    std::string path = file("memo", "t\n" + pattern + "\n\n" + pattern.substr(1) + "\n");
+    auto r = run_program({LUMSIFT_PATH, "/s", pattern, path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "t " + pattern + "\r\n");
+    r = run_program({LUMSIFT_PATH, "/t", pattern, path});
+    EXPECT_EQ(r.out, "");
+    // 100 000 digits: the low 16 bits decide, so these read as 5 and 90.
+    auto may = run_program({DAYRILL_PATH, "/y90", "/m5"});
+    r = run_program({DAYRILL_PATH, "/m" + std::string(99999, '0') + "5", "/y" + std::string(99998, '0') + "90"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, may.out);
+    r = run_program({DAYRILL_PATH, "/m" + std::string(100000, '9'), "/y90"});  // reads as -1
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, generator_usage);
+}
+
+struct broken_output {
+    const char* name;
+    std::vector<std::string> argv;  // the memo file is appended for lumsift
+    stdout_to target;
+    int status;
+};
+
+TEST_F(hostile_e2e_test, broken_standard_output) {
+    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out;
+    std::string big;
+    while (big.size() < (8u << 20)) big += month;
+    std::string path = file("big", big);
+    const broken_output cases[] = {
+        {"dayrill_dev_full", {DAYRILL_PATH, "/y90", "/m5"}, stdout_to::dev_full, 1},
+        {"dayrill_usage_dev_full", {DAYRILL_PATH, "/y90"}, stdout_to::dev_full, 1},
+        {"dayrill_closed", {DAYRILL_PATH, "/y90", "/m5"}, stdout_to::closed, 1},
+        // The whole month fits the pipe before the reader goes: written, so 0.
+        {"dayrill_early_close", {DAYRILL_PATH, "/y90", "/m5"}, stdout_to::early_close, 0},
+        {"lumsift_dev_full", {LUMSIFT_PATH, "/s", "", path}, stdout_to::dev_full, 1},
+        {"lumsift_closed", {LUMSIFT_PATH, "/t", "(Sun)", path}, stdout_to::closed, 1},
+        {"lumsift_usage_closed", {LUMSIFT_PATH, "/T", "x", path}, stdout_to::closed, 1},
+        {"lumsift_early_close", {LUMSIFT_PATH, "/s", "", path}, stdout_to::early_close, 1},
+        {"lumsift_no_output_dev_full", {LUMSIFT_PATH, "/s", "zyzzyva", path}, stdout_to::dev_full, 0},
+    };
+    for (const broken_output& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_options options;
+        options.target = c.target;
+        options.timeout_seconds = 30;
+        auto r = run_program(c.argv, options);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "");
+        if (c.target == stdout_to::early_close) {
+            EXPECT_GE(r.out.size(), 10u);
+            EXPECT_EQ(r.out.substr(0, 10), c.argv[0] == DAYRILL_PATH ? month.substr(0, 10) : "# 1990/05/");
+        }
+    }
+}
+
+TEST_F(hostile_e2e_test, unreadable_files_are_usage_failures) {
+    std::string unreadable = file("unreadable", "x\n");
+    ::chmod(unreadable.c_str(), 0);
+    bool root = ::geteuid() == 0;  // root reads it all the same
+    struct { const char* name; std::string path; } cases[] = {
+        {"directory", dir}, {"missing", dir + "/missing"}, {"empty_name", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = run_program({LUMSIFT_PATH, "/t", "", c.path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, finder_usage);
+    }
+    auto r = run_program({LUMSIFT_PATH, "/t", "", unreadable});
+    EXPECT_EQ(r.status, root ? 0 : 1);
+    EXPECT_EQ(r.out, root ? "x\r\n" : finder_usage);
+}
+
+}  // namespace
