@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the build into a fresh prefix and runs the installed programs.
+set -eu
+build="$1"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for page in man1/dayrill.1 man1/lumsift.1 ja/man1/dayrill.1 ja/man1/lumsift.1; do
+  test -s "$prefix/share/man/$page"
+done
+"$prefix/bin/dayrill" /y90 /m5 > "$prefix/may.txt"
+"$build/dayrill" /y90 /m5 | cmp - "$prefix/may.txt"
+test "$(wc -c < "$prefix/may.txt")" -eq 2384
+test "$("$prefix/bin/lumsift" /s 05/03 "$prefix/may.txt")" = "$(printf '# 1990/05/03  # 1990/05/03 \r')"
+status=0
+"$prefix/bin/lumsift" /T x "$prefix/may.txt" > /dev/null || status=$?
+test "$status" -eq 1
+echo "installed programs run from $prefix"
