@@ -8,8 +8,8 @@ for page in "$@"; do
     printf '%s:\n%s\n' "$page" "$warnings"
     failed=1
   fi
-  # man itself must show it without complaint.
-  shown="$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
+  # man itself must show it without complaint, on a UTF-8 terminal.
+  shown="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
   if [ -n "$shown" ]; then
     printf '%s (man -l):\n%s\n' "$page" "$shown"
     failed=1
