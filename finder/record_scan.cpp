@@ -1,217 +1,25 @@
-// The scan works on big blocks of complete lines, not line by line. Each block
-// is first made CR-free in the reader's sense: a CR before a line feed is kept
-// (it is simply never part of a line's content) and any other CR is removed,
-// which real memos seldom need. Then the whole block is searched for the
-// pattern; the record state (title, match flag) is brought up to each hit by
-// looking back from it to the nearest empty line, never further back than the
-// previous hit, so no byte is looked at twice and a block without hits costs
-// one search and one short look back from its end.
+// The text is read in big blocks; the complete lines of each go to the line
+// scan, and the unfinished last line is carried to the front for the next
+// read. Real memos seldom hold a Ctrl-Z or a CR that is not part of a CR LF,
+// so a block is scanned as read, and only from the first line that holds one
+// are the reading rules applied: the text cut at the Ctrl-Z, every CR that no
+// line feed follows removed. A CR before a line feed stays; it is never part
+// of a line's content.
 #include "finder/record_scan.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "finder/pattern_search.h"
-#include "memo_text/memo_format.h"
+#include "finder/line_scan.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
 
 namespace {
 
-using memo_text::date_stamp_width;
 using memo_text::line_feed;
 
 constexpr std::size_t block_size = 256 * 1024;
-
-struct record_state {
-    bool in_record = false;  // false: the next non-empty line is a title
-    bool printing = false;   // title mode: the current record matched
-    std::size_t title_size = 0;
-    char title[date_stamp_width] = {};
-};
-
-struct scan {
-    scan_mode mode;
-    prepared_pattern pattern;
-    bool pattern_can_match;  // lines never hold a CR or a line feed
-    platform::text_output& out;
-    record_state state;
-};
-
-// A line [begin, end) where end is its line feed; content drops a final CR.
-std::string_view content(const char* begin, const char* end) {
-    if (end > begin && end[-1] == memo_text::dropped_byte) --end;
-    return {begin, static_cast<std::size_t>(end - begin)};
-}
-
-const char* line_end(const char* from, const char* end) {
-    return static_cast<const char*>(std::memchr(from, line_feed, static_cast<std::size_t>(end - from)));
-}
-
-// Start of the line holding `at`, not before `floor`.
-const char* line_start(const char* floor, const char* at) {
-    const void* lf = memrchr(floor, line_feed, static_cast<std::size_t>(at - floor));
-    return lf ? static_cast<const char*>(lf) + 1 : floor;
-}
-
-void save_title(record_state& state, std::string_view line) {
-    state.in_record = true;
-    state.title_size = std::min(line.size(), date_stamp_width);
-    std::memcpy(state.title, line.data(), state.title_size);
-}
-
-// Brings the state from line boundary `from` to line boundary `to` over lines
-// that hold no hit: only the last empty line among them, and the title after it, matter.
-void pass_lines(scan& s, const char* from, const char* to) {
-    for (const char* stop = to; stop > from;) {
-        const char* begin = line_start(from, stop - 1);
-        if (content(begin, stop - 1).empty()) {
-            s.state.in_record = stop != to;
-            if (s.state.in_record) save_title(s.state, content(stop, line_end(stop, to)));
-            return;
-        }
-        if (begin == from && !s.state.in_record) save_title(s.state, content(begin, stop - 1));
-        stop = begin;
-    }
-}
-
-void end_record(scan& s) {
-    if (s.state.printing) platform::put_line_end(s.out);
-    s.state = record_state{};
-}
-
-// Title mode: the start of the empty line that ends the record at `from`, or
-// `end` when the record goes on past this block.
-const char* record_end(const char* from, const char* end, bool& all_cr_lf) {
-    all_cr_lf = true;
-    while (from < end) {
-        const char* stop = line_end(from, end);
-        if (content(from, stop).empty()) break;
-        all_cr_lf = all_cr_lf && stop[-1] == memo_text::dropped_byte;
-        from = stop + 1;
-    }
-    return from;
-}
-
-// Title mode, inside a matching record: writes its lines [from, stop) and,
-// where the record ends here, its empty line. Lines that already end in
-// CR LF are written as they stand, in one piece.
-const char* print_record(scan& s, const char* from, const char* stop, const char* end, bool all_cr_lf) {
-    if (all_cr_lf) {
-        platform::put_bytes(s.out, {from, static_cast<std::size_t>(stop - from)});
-    } else {
-        for (const char* line = from; line < stop;) {
-            const char* lf = line_end(line, stop);
-            platform::put_bytes(s.out, content(line, lf));
-            platform::put_line_end(s.out);
-            line = lf + 1;
-        }
-    }
-    if (stop == end) return end;
-    end_record(s);
-    return line_end(stop, end) + 1;
-}
-
-void print_string_hit(scan& s, std::string_view line) {
-    platform::put_bytes(s.out, {s.state.title, s.state.title_size});
-    platform::put_bytes(s.out, " ");
-    platform::put_bytes(s.out, line);
-    platform::put_line_end(s.out);
-}
-
-// One line holding a hit at `hit` (for the empty pattern, at its start).
-void handle_hit_line(scan& s, const char* begin, const char* hit, const char* stop) {
-    std::string_view line = content(begin, stop);
-    if (line.empty()) return end_record(s);
-    bool is_title = !s.state.in_record;
-    if (s.mode == scan_mode::title) {
-        if (is_title) {
-            s.state.in_record = s.state.printing = true;
-            platform::put_bytes(s.out, line);
-            platform::put_line_end(s.out);
-        }
-        return;
-    }
-    if (is_title) {
-        save_title(s.state, line);
-        // A title is searched only in its date stamp.
-        if (static_cast<std::size_t>(hit - begin) + s.pattern.bytes.size() > s.state.title_size) return;
-        line = {s.state.title, s.state.title_size};
-    }
-    print_string_hit(s, line);
-}
-
-// How far raw bytes are known to hold no special byte. A check looks some
-// way past what it was asked about, so dense hits share one vector pass.
-struct clean_prefix {
-    const char* until;
-};
-
-// Whether raw [from, to) is free of special bytes; `to` ends a line.
-bool known_clean(clean_prefix& clean, const char* from, const char* to, const char* end) {
-    if (to <= clean.until) return true;
-    const char* start = std::max(from, clean.until);
-    const char* limit = std::min(end, std::max(to, start + 1024));
-    const char* special = find_special_byte(start, limit);
-    clean.until = special != nullptr ? special : limit;
-    return to <= clean.until;
-}
-
-struct next_stop {
-    const char* hit;
-    const char* special;
-};
-
-// The next hit at or after `from`; on raw bytes also the first special byte
-// if it comes first. Bytes already known clean are searched for hits alone.
-next_stop find_next(const scan& s, const char* from, const char* end, clean_prefix clean) {
-    if (!s.pattern_can_match) return {nullptr, find_special_byte(std::max(from, clean.until), end)};
-    std::size_t size = s.pattern.bytes.size();
-    if (size == 0) return {from, nullptr};
-    if (clean.until > from) {
-        if (const char* hit = find_pattern(s.pattern, from, clean.until)) return {hit, nullptr};
-        if (clean.until == end) return {nullptr, nullptr};
-        from = std::max(from, clean.until - (size - 1));
-    }
-    search_stop stop = find_pattern_or_special(s.pattern, from, end);
-    return {stop.hit, stop.special};
-}
-
-// Handles the complete lines [from, end), each ending in a line feed. Raw
-// bytes have not been through the reading rules: the scan then stops at the
-// first line that holds a Ctrl-Z or a lone CR and returns its start, for the
-// caller to clean and scan again. Otherwise it returns nullptr.
-const char* scan_lines(scan& s, const char* from, const char* end, bool raw) {
-    clean_prefix clean{raw ? from : end};
-    while (from < end) {
-        if (s.state.printing) {
-            bool all_cr_lf;
-            const char* stop = record_end(from, end, all_cr_lf);
-            if (!known_clean(clean, from, stop, end)) return from;
-            from = print_record(s, from, stop, end, all_cr_lf);
-            continue;
-        }
-        next_stop next = find_next(s, from, end, clean);
-        if (next.special != nullptr) {
-            const char* dirty = line_start(from, next.special);
-            pass_lines(s, from, dirty);
-            return dirty;
-        }
-        if (next.hit == nullptr) {
-            pass_lines(s, from, end);
-            return nullptr;
-        }
-        const char* begin = line_start(from, next.hit);
-        const char* stop = line_end(next.hit, end);
-        pass_lines(s, from, begin);
-        if (!known_clean(clean, next.hit, stop + 1, end)) return begin;
-        handle_hit_line(s, begin, next.hit, stop);
-        from = stop + 1;
-    }
-    return nullptr;
-}
 
 // Removes every CR in [from, end) that no line feed follows; returns the new end.
 char* drop_lone_carriage_returns(char* from, char* end) {
@@ -254,8 +62,7 @@ char* finish_last_line(char* begin, char* end) {
 
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
                          platform::text_output& out) {
-    bool can_match = pattern.find_first_of("\r\n") == std::string_view::npos;
-    scan s{mode, prepare_pattern(pattern), can_match, out, {}};
+    line_scan s = start_line_scan(mode, pattern, out);
     block b;
     // Invariant: bytes [0, kept) are the start of a line not yet ended, with
     // no line feed among them; everything before them has been scanned.

@@ -74,7 +74,7 @@ TEST(dayrill_e2e_test, current_month_without_arguments) {
         std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        char stamp[16];
+        char stamp[32];
         std::snprintf(stamp, sizeof stamp, "# %d/%02d/01 ", local.tm_year + 1900, local.tm_mon + 1);
         return std::string(stamp);
     };

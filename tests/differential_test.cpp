@@ -54,11 +54,13 @@ std::string random_memo(std::mt19937& rng) {
         std::size_t size = generator::format_day_entry(
             {year, month, day, generator::weekday_name(weekday),
              generator::holiday_name(static_cast<std::int16_t>(month * 100 + day))}, entry);
-        std::string lines(entry, size);
-        if (percent(rng) < 30) lines.insert(lines.find(":\n") + 1, "meeting \x89\xef\x8b\x63 at 10");
-        for (std::size_t at = 0; (at = lines.find('\n', at)) != std::string::npos; at += 2)
-            lines.insert(at, "\r");
-        text += lines;
+        std::string_view lines(entry, size);
+        std::size_t note_at = percent(rng) < 30 ? lines.find(":\n") + 1 : std::string_view::npos;
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            if (at == note_at) text += "meeting \x89\xef\x8b\x63 at 10";
+            if (lines[at] == '\n') text += '\r';
+            text += lines[at];
+        }
         weekday = static_cast<std::int16_t>((weekday + 1) % 7);
     }
     return text;
