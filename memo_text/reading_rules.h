@@ -3,18 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 namespace memo_text {
 
 inline constexpr char line_feed = '\n';
 inline constexpr char dropped_byte = '\r';
 inline constexpr char end_of_text = '\x1a';
-
-// The text proper: everything before the first Ctrl-Z.
-constexpr std::string_view before_end_of_text(std::string_view bytes) {
-    return bytes.substr(0, bytes.find(end_of_text));
-}
 
 // Removes every CR from bytes[0, size) in place; returns the new size.
 std::size_t drop_carriage_returns(char* bytes, std::size_t size);
