@@ -60,19 +60,6 @@ void end_record(line_scan& s) {
     s.state = record_state{};
 }
 
-// Title mode: the start of the empty line that ends the record at `from`, or
-// `end` when the record goes on past this block.
-const char* record_end(const char* from, const char* end, bool& all_cr_lf) {
-    all_cr_lf = true;
-    while (from < end) {
-        const char* stop = line_end(from, end);
-        if (content(from, stop).empty()) break;
-        all_cr_lf = all_cr_lf && stop[-1] == memo_text::dropped_byte;
-        from = stop + 1;
-    }
-    return from;
-}
-
 // Title mode, inside a matching record: writes its lines [from, stop) and,
 // where the record ends here, its empty line. Lines that already end in
 // CR LF are written as they stand, in one piece.
@@ -121,17 +108,18 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
     print_string_hit(s, line);
 }
 
-// How far raw bytes are known to hold no special byte. A check looks some
-// way past what it was asked about, so dense hits share one vector pass.
+// How far raw bytes are known to hold no special byte.
 struct clean_prefix {
     const char* until;
 };
 
-// Whether raw [from, to) is free of special bytes; `to` ends a line.
-bool known_clean(clean_prefix& clean, const char* from, const char* to, const char* end) {
+// Whether raw [from, to) is free of special bytes; `to` ends a line. The
+// check looks up to `ahead` bytes further, so that dense hits share one pass.
+bool known_clean(clean_prefix& clean, const char* from, const char* to, const char* end,
+                 std::size_t ahead) {
     if (to <= clean.until) return true;
     const char* start = std::max(from, clean.until);
-    const char* limit = std::min(end, std::max(to, start + 1024));
+    const char* limit = std::min(end, std::max(to, start + ahead));
     const char* special = find_special_byte(start, limit);
     clean.until = special != nullptr ? special : limit;
     return to <= clean.until;
@@ -169,8 +157,8 @@ const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw
     while (from < end) {
         if (s.state.printing) {
             bool all_cr_lf;
-            const char* stop = record_end(from, end, all_cr_lf);
-            if (!known_clean(clean, from, stop, end)) return from;
+            const char* stop = find_empty_line(from, end, all_cr_lf);
+            if (!known_clean(clean, from, stop, end, 0)) return from;
             from = print_record(s, from, stop, end, all_cr_lf);
             continue;
         }
@@ -187,7 +175,7 @@ const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw
         const char* begin = line_start(from, next.hit);
         const char* stop = line_end(next.hit, end);
         pass_lines(s, from, begin);
-        if (!known_clean(clean, next.hit, stop + 1, end)) return begin;
+        if (!known_clean(clean, next.hit, stop + 1, end, 1024)) return begin;
         handle_hit_line(s, begin, next.hit, stop);
         from = stop + 1;
     }

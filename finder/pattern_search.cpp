@@ -71,7 +71,60 @@ const char* find_special_scalar(const char* from, const char* end) {
     return nullptr;
 }
 
+bool is_empty_line_at(const char* at, const char* end) {
+    return at < end && (*at == '\n' || (*at == '\r' && at + 1 < end && at[1] == '\n'));
+}
+
+// Line feeds from `at` on, one by one, until one is followed by an empty line.
+const char* find_empty_line_scalar(const char* from, const char* at, const char* end, bool& all_cr_lf) {
+    for (; at < end; ++at) {
+        if (*at != '\n') continue;
+        all_cr_lf = all_cr_lf && at > from && at[-1] == '\r';
+        if (is_empty_line_at(at + 1, end)) return at + 1;
+    }
+    return end;
+}
+
+using empty_line_finder = const char* (*)(const char*, const char*, bool&);
+
+const char* find_empty_line_portable(const char* from, const char* end, bool& all_cr_lf) {
+    all_cr_lf = true;
+    if (is_empty_line_at(from, end)) return from;
+    return find_empty_line_scalar(from, from + 1, end, all_cr_lf);
+}
+
 #if defined(__x86_64__)
+
+__attribute__((target("avx2"))) __m256i load_avx2(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// 32 positions a round: a line feed with an empty line after it ends the
+// search; a line feed without a CR before it clears all_cr_lf.
+__attribute__((target("avx2"))) const char* find_empty_line_avx2(const char* from, const char* end,
+                                                                bool& all_cr_lf) {
+    all_cr_lf = true;
+    if (is_empty_line_at(from, end)) return from;
+    const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+    const char* s = from + 1;  // s - 1 is inside the range
+    for (; end - s >= 34; s += 32) {
+        __m256i here = load_avx2(s), next = load_avx2(s + 1), after = load_avx2(s + 2);
+        __m256i before = load_avx2(s - 1);
+        __m256i line_feeds = _mm256_cmpeq_epi8(here, lf);
+        __m256i next_empty = _mm256_or_si256(
+            _mm256_cmpeq_epi8(next, lf), _mm256_and_si256(_mm256_cmpeq_epi8(next, cr), _mm256_cmpeq_epi8(after, lf)));
+        auto ends = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(line_feeds, next_empty)));
+        auto bare = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), line_feeds)));
+        if (ends != 0) {
+            unsigned upto = ends & (0u - ends);  // lowest set bit
+            all_cr_lf = all_cr_lf && (bare & (upto | (upto - 1))) == 0;
+            return s + __builtin_ctz(ends) + 1;
+        }
+        all_cr_lf = all_cr_lf && bare == 0;
+    }
+    return find_empty_line_scalar(from, s, end, all_cr_lf);
+}
 
 const char* find_pair_sse2(const prepared_pattern& p, const char* from, const char* last) {
     const __m128i rare = _mm_set1_epi8(p.bytes[p.rare_offset]);
@@ -109,7 +162,15 @@ __attribute__((target("avx2"))) const char* find_pair_avx2(const prepared_patter
         for (auto mask = (std::uint64_t{high} << 32) | low; mask != 0; mask &= mask - 1)
             if (const char* start = s + __builtin_ctzll(mask); matches_at(p, start)) return start;
     }
-    return find_pair_scalar(p, s, last);
+    if (last - from < 31) return find_pair_scalar(p, s, last);
+    // The last starts: one vector ending at `last`, minus those already seen.
+    for (const char* t = std::min(s, last - 31); s <= last; s = t += 32) {
+        t = std::min(t, last - 31);
+        unsigned mask = pair_mask_avx2(t + p.rare_offset, t + p.second_offset, rare, second);
+        for (mask &= ~0u << (s - t); mask != 0; mask &= mask - 1)
+            if (const char* start = t + __builtin_ctz(mask); matches_at(p, start)) return start;
+    }
+    return nullptr;
 }
 
 // Marks each Ctrl-Z, and each CR not followed by a line feed, of at[0, 32).
@@ -131,10 +192,15 @@ __attribute__((target("avx2"))) const char* find_special_avx2(const char* from, 
                     static_cast<unsigned>(_mm256_movemask_epi8(low));
         return s + __builtin_ctzll(mask);
     }
-    for (; end - s >= 33; s += 32)
-        if (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(special_avx2(s))); mask != 0)
-            return s + __builtin_ctz(mask);
-    return find_special_scalar(s, end);
+    if (end - from < 33) return find_special_scalar(s, end);
+    // The rest but the last byte: vectors, the final one ending there and
+    // overlapping bytes already seen.
+    for (const char* t = s; s < end - 1; s = t += 32) {
+        t = std::min(t, end - 33);
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(special_avx2(t)));
+        if ((mask &= ~0u << (s - t)) != 0) return t + __builtin_ctz(mask);
+    }
+    return find_special_scalar(end - 1, end);
 }
 
 const char* find_special_sse2(const char* from, const char* end) {
@@ -208,12 +274,14 @@ bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 const pair_finder find_pair = has_avx2() ? find_pair_avx2 : find_pair_sse2;
 const special_finder find_special = has_avx2() ? find_special_avx2 : find_special_sse2;
 const both_finder find_both = has_avx2() ? find_both_avx2 : find_both_composed;
+const empty_line_finder find_empty = has_avx2() ? find_empty_line_avx2 : find_empty_line_portable;
 
 #else
 
 const pair_finder find_pair = find_pair_scalar;
 const special_finder find_special = find_special_scalar;
 const both_finder find_both = find_both_composed;
+const empty_line_finder find_empty = find_empty_line_portable;
 
 #endif
 
@@ -247,6 +315,10 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
 }
 
 const char* find_special_byte(const char* from, const char* end) { return find_special(from, end); }
+
+const char* find_empty_line(const char* from, const char* end, bool& all_cr_lf) {
+    return find_empty(from, end, all_cr_lf);
+}
 
 search_stop find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
     return find_both(p, from, end);

@@ -25,6 +25,12 @@ const char* find_pattern(const prepared_pattern& pattern, const char* from, cons
 // Ctrl-Z, or a CR that no line feed follows (a CR in the last byte counts).
 const char* find_special_byte(const char* from, const char* end);
 
+// The start of the first empty line at or after the line start `from`: a
+// line feed alone, or after one CR. `end` when there is none; [from, end)
+// ends in a line feed. `all_cr_lf` tells whether every line before it ended
+// in CR LF.
+const char* find_empty_line(const char* from, const char* end, bool& all_cr_lf);
+
 // Where a search of raw bytes stopped: at the first occurrence of the
 // pattern, or at the first byte the reading rules act on, whichever comes
 // first; both null when [from, end) has neither. Bytes before either stop are

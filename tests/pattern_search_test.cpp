@@ -1,0 +1,89 @@
+// The vector searches against one-byte-at-a-time references, on random
+// buffers of every length around the vector widths.
+#include "finder/pattern_search.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+const char* reference_special(const char* from, const char* end) {
+    for (const char* s = from; s < end; ++s)
+        if (*s == '\x1a' || (*s == '\r' && (s + 1 == end || s[1] != '\n'))) return s;
+    return nullptr;
+}
+
+const char* reference_empty_line(const char* from, const char* end, bool& all_cr_lf) {
+    all_cr_lf = true;
+    for (const char* line = from; line < end;) {
+        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (lf == line || (lf == line + 1 && *line == '\r')) return line;
+        all_cr_lf = all_cr_lf && lf[-1] == '\r';
+        line = lf + 1;
+    }
+    return end;
+}
+
+std::string random_buffer(std::mt19937& rng, std::size_t size, const std::string& alphabet) {
+    std::string bytes(size, 'a');
+    for (char& c : bytes) c = alphabet[rng() % alphabet.size()];
+    return bytes;
+}
+
+TEST(pattern_search_test, find_pattern_agrees_with_string_find) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random_buffer(rng, rng() % 300, "aab\r\n\x1a");
+        std::string pattern = random_buffer(rng, rng() % 5, "ab");
+        std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        std::string_view rest = std::string_view(text).substr(from);
+        auto prepared = finder::prepare_pattern(pattern);
+        const char* hit = finder::find_pattern(prepared, rest.data(), rest.data() + rest.size());
+        std::size_t expected = rest.find(pattern);
+        ASSERT_EQ(hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - rest.data()), expected)
+            << "text size " << text.size() << " from " << from << " pattern " << pattern;
+    }
+}
+
+TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
+    std::mt19937 rng(12);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random_buffer(rng, rng() % 300, "aaaaaaab\r\n\n\x1a");
+        std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        const char* begin = text.data() + from;
+        const char* end = text.data() + text.size();
+        ASSERT_EQ(finder::find_special_byte(begin, end), reference_special(begin, end)) << round;
+        // Empty-line search runs on complete lines from a line start.
+        std::string lines = text.substr(0, text.rfind('\n') + 1);
+        if (lines.empty()) continue;
+        bool got_cr_lf = false, want_cr_lf = false;
+        const char* lines_end = lines.data() + lines.size();
+        const char* got = finder::find_empty_line(lines.data(), lines_end, got_cr_lf);
+        const char* want = reference_empty_line(lines.data(), lines_end, want_cr_lf);
+        ASSERT_EQ(got, want) << round;
+        ASSERT_EQ(got_cr_lf, want_cr_lf) << round;
+    }
+}
+
+// The fused search stops at whichever comes first, hit or special byte, and
+// everything before the stop is free of special bytes.
+TEST(pattern_search_test, fused_search_stops_at_the_first_of_either) {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random_buffer(rng, rng() % 400, "aaaaaaaaab\r\n\x1a");
+        std::string pattern = random_buffer(rng, 1 + rng() % 4, "ab");
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        auto prepared = finder::prepare_pattern(pattern);
+        finder::search_stop stop = finder::find_pattern_or_special(prepared, begin, end);
+        const char* special = reference_special(begin, end);
+        std::size_t hit = text.find(pattern);
+        bool hit_first = hit != std::string::npos && (special == nullptr || begin + hit < special);
+        ASSERT_EQ(stop.hit, hit_first ? begin + hit : nullptr) << round;
+        ASSERT_EQ(stop.special, hit_first ? nullptr : special) << round;
+    }
+}
+
+}  // namespace
