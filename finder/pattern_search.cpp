@@ -1,8 +1,11 @@
 // The idea: instead of testing the pattern at every byte, compare two of its
-// rarest bytes, each at its own offset, against 16 or 32 candidate starts at
+// rarest bytes, each at its own offset, against 32 or 64 candidate starts at
 // once with SIMD; only starts where both agree get a full memcmp. Memo text is
 // mostly ASCII letters, digits, hyphens and Shift_JIS hiragana, so a pair of
 // rarer bytes leaves few candidates and the loop runs near memory speed.
+// The bytes the reading rules act on (Ctrl-Z, a CR without its line feed) and
+// the empty lines that end records are found the same way, a vector at a time.
+// AVX2 is used where the processor has it, SSE2 or plain loops elsewhere.
 #include "finder/pattern_search.h"
 
 #include <algorithm>
