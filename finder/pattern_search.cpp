@@ -235,40 +235,52 @@ __attribute__((target("avx2"))) std::uint64_t mask64(__m256i low, __m256i high) 
            static_cast<unsigned>(_mm256_movemask_epi8(low));
 }
 
-// 64 starts and 64 bytes a round: the pair filter and the special-byte marks
-// come from the same cache lines, so the block is read from memory once, and
-// one test per round tells whether anything needs a closer look.
+// One round of 64 starts and 64 bytes, when the quick test saw something:
+// true with `stop` set when a hit or a special byte ends the search.
+__attribute__((target("avx2"))) bool examine_round(const prepared_pattern& p, const char* s,
+                                                  __m256i rare, __m256i second, search_stop& stop) {
+    __m256i special_low = special_avx2(s), special_high = special_avx2(s + 32);
+    std::uint64_t marks = mask64(special_low, special_high);
+    const char* special = marks != 0 ? s + __builtin_ctzll(marks) : nullptr;
+    std::uint64_t pairs = mask64(pair_avx2(p, s, rare, second), pair_avx2(p, s + 32, rare, second));
+    for (; pairs != 0; pairs &= pairs - 1) {
+        const char* start = s + __builtin_ctzll(pairs);
+        if (special != nullptr && start >= special) break;
+        if (matches_at(p, start)) {
+            stop = {start, nullptr};
+            return true;
+        }
+    }
+    stop = {nullptr, special};
+    return special != nullptr;
+}
+
+// The pair filter and the special-byte marks come from the same cache lines,
+// so the block is read from memory once. Quiet stretches go 128 bytes a round
+// with a single test; only a round where it sees something is looked into.
 __attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_pattern& p,
                                                           const char* from, const char* end) {
     const __m256i rare = _mm256_set1_epi8(p.bytes[p.rare_offset]);
     const __m256i second = _mm256_set1_epi8(p.bytes[p.second_offset]);
-    const std::size_t size = p.bytes.size();
+    // A round of n starts needs them all with the pattern inside [from, end),
+    // and the byte after them for the CR test.
+    const std::ptrdiff_t reach = static_cast<std::ptrdiff_t>(std::max<std::size_t>(p.bytes.size(), 2) - 1);
     const char* s = from;
-    // Quiet stretches go 128 bytes a round with a single test.
-    for (; end - s >= static_cast<std::ptrdiff_t>(128 + std::max<std::size_t>(size, 2) - 1); s += 128) {
+    search_stop stop{};
+    while (end - s >= 128 + reach) {
         __m256i any = _mm256_or_si256(
             _mm256_or_si256(_mm256_or_si256(special_avx2(s), special_avx2(s + 32)),
                             _mm256_or_si256(special_avx2(s + 64), special_avx2(s + 96))),
             _mm256_or_si256(_mm256_or_si256(pair_avx2(p, s, rare, second), pair_avx2(p, s + 32, rare, second)),
                             _mm256_or_si256(pair_avx2(p, s + 64, rare, second), pair_avx2(p, s + 96, rare, second))));
-        if (!_mm256_testz_si256(any, any)) break;
-    }
-    // A round needs starts s..s+63 with the pattern inside [from, end), and byte s+64.
-    for (; end - s >= static_cast<std::ptrdiff_t>(64 + std::max<std::size_t>(size, 2) - 1); s += 64) {
-        __m256i special_low = special_avx2(s), special_high = special_avx2(s + 32);
-        __m256i pair_low = pair_avx2(p, s, rare, second), pair_high = pair_avx2(p, s + 32, rare, second);
-        __m256i any = _mm256_or_si256(_mm256_or_si256(special_low, special_high),
-                                      _mm256_or_si256(pair_low, pair_high));
-        if (_mm256_testz_si256(any, any)) continue;
-        std::uint64_t marks = mask64(special_low, special_high);
-        const char* special = marks != 0 ? s + __builtin_ctzll(marks) : nullptr;
-        for (std::uint64_t mask = mask64(pair_low, pair_high); mask != 0; mask &= mask - 1) {
-            const char* start = s + __builtin_ctzll(mask);
-            if (special != nullptr && start >= special) break;
-            if (matches_at(p, start)) return {start, nullptr};
+        if (!_mm256_testz_si256(any, any)) {
+            if (examine_round(p, s, rare, second, stop) || examine_round(p, s + 64, rare, second, stop))
+                return stop;
         }
-        if (special != nullptr) return {nullptr, special};
+        s += 128;
     }
+    for (; end - s >= 64 + reach; s += 64)
+        if (examine_round(p, s, rare, second, stop)) return stop;
     return find_both_composed(p, s, end);
 }
 
