@@ -39,6 +39,9 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
     return rank;
 }();
 
+// Ranks below this: control bytes, half-width katakana, the upper lead bytes.
+constexpr unsigned char rare_enough_alone = 60;
+
 using pair_finder = const char* (*)(const prepared_pattern&, const char*, const char*);
 using special_finder = const char* (*)(const char*, const char*);
 using both_finder = search_stop (*)(const prepared_pattern&, const char*, const char*);
@@ -235,31 +238,51 @@ __attribute__((target("avx2"))) std::uint64_t mask64(__m256i low, __m256i high) 
            static_cast<unsigned>(_mm256_movemask_epi8(low));
 }
 
-// One round of 64 starts and 64 bytes, when the quick test saw something:
-// true with `stop` set when a hit or a special byte ends the search.
-__attribute__((target("avx2"))) bool examine_round(const prepared_pattern& p, const char* s,
-                                                  __m256i rare, __m256i second, search_stop& stop) {
+// Candidate starts in at[0, 32): where the rarest byte agrees, and with
+// `Pair` where the second one agrees too.
+template <bool Pair>
+__attribute__((target("avx2"))) __m256i filter_avx2(const prepared_pattern& p, const char* at,
+                                                    __m256i rare, __m256i second) {
+    if constexpr (Pair) return pair_avx2(p, at, rare, second);
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.rare_offset));
+    return _mm256_cmpeq_epi8(x, rare);
+}
+
+// After this many candidates that were no hit, one filter byte is not rare
+// enough in this text and the search goes on with two.
+constexpr int false_candidates_allowed = 64;
+
+enum class round_result { nothing, stop, too_many_candidates };
+
+// One round of 64 starts and 64 bytes, when the quick test saw something.
+template <bool Pair>
+__attribute__((target("avx2"))) round_result examine_round(const prepared_pattern& p, const char* s,
+                                                          __m256i rare, __m256i second,
+                                                          int& false_candidates, search_stop& stop) {
     __m256i special_low = special_avx2(s), special_high = special_avx2(s + 32);
     std::uint64_t marks = mask64(special_low, special_high);
     const char* special = marks != 0 ? s + __builtin_ctzll(marks) : nullptr;
-    std::uint64_t pairs = mask64(pair_avx2(p, s, rare, second), pair_avx2(p, s + 32, rare, second));
-    for (; pairs != 0; pairs &= pairs - 1) {
-        const char* start = s + __builtin_ctzll(pairs);
+    std::uint64_t candidates =
+        mask64(filter_avx2<Pair>(p, s, rare, second), filter_avx2<Pair>(p, s + 32, rare, second));
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const char* start = s + __builtin_ctzll(candidates);
         if (special != nullptr && start >= special) break;
         if (matches_at(p, start)) {
             stop = {start, nullptr};
-            return true;
+            return round_result::stop;
         }
+        if (!Pair && ++false_candidates > false_candidates_allowed) return round_result::too_many_candidates;
     }
     stop = {nullptr, special};
-    return special != nullptr;
+    return special != nullptr ? round_result::stop : round_result::nothing;
 }
 
-// The pair filter and the special-byte marks come from the same cache lines,
-// so the block is read from memory once. Quiet stretches go 128 bytes a round
+// The filter and the special-byte marks come from the same cache lines, so
+// the block is read from memory once. Quiet stretches go 128 bytes a round
 // with a single test; only a round where it sees something is looked into.
-__attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_pattern& p,
-                                                          const char* from, const char* end) {
+template <bool Pair>
+__attribute__((target("avx2"))) search_stop find_both_avx2_with(const prepared_pattern& p,
+                                                               const char* from, const char* end) {
     const __m256i rare = _mm256_set1_epi8(p.bytes[p.rare_offset]);
     const __m256i second = _mm256_set1_epi8(p.bytes[p.second_offset]);
     // A round of n starts needs them all with the pattern inside [from, end),
@@ -267,21 +290,33 @@ __attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_patter
     const std::ptrdiff_t reach = static_cast<std::ptrdiff_t>(std::max<std::size_t>(p.bytes.size(), 2) - 1);
     const char* s = from;
     search_stop stop{};
-    while (end - s >= 128 + reach) {
-        __m256i any = _mm256_or_si256(
-            _mm256_or_si256(_mm256_or_si256(special_avx2(s), special_avx2(s + 32)),
-                            _mm256_or_si256(special_avx2(s + 64), special_avx2(s + 96))),
-            _mm256_or_si256(_mm256_or_si256(pair_avx2(p, s, rare, second), pair_avx2(p, s + 32, rare, second)),
-                            _mm256_or_si256(pair_avx2(p, s + 64, rare, second), pair_avx2(p, s + 96, rare, second))));
-        if (!_mm256_testz_si256(any, any)) {
-            if (examine_round(p, s, rare, second, stop) || examine_round(p, s + 64, rare, second, stop))
-                return stop;
+    int false_candidates = 0;
+    for (; end - s >= 64 + reach; s += 64) {
+        if (end - s >= 128 + reach) {
+            __m256i any = _mm256_or_si256(
+                _mm256_or_si256(_mm256_or_si256(special_avx2(s), special_avx2(s + 32)),
+                                _mm256_or_si256(special_avx2(s + 64), special_avx2(s + 96))),
+                _mm256_or_si256(
+                    _mm256_or_si256(filter_avx2<Pair>(p, s, rare, second), filter_avx2<Pair>(p, s + 32, rare, second)),
+                    _mm256_or_si256(filter_avx2<Pair>(p, s + 64, rare, second),
+                                    filter_avx2<Pair>(p, s + 96, rare, second))));
+            if (_mm256_testz_si256(any, any)) {
+                s += 64;  // and 64 more at the loop's end
+                continue;
+            }
         }
-        s += 128;
+        switch (examine_round<Pair>(p, s, rare, second, false_candidates, stop)) {
+            case round_result::stop: return stop;
+            case round_result::too_many_candidates: return find_both_avx2_with<true>(p, s, end);
+            case round_result::nothing: break;
+        }
     }
-    for (; end - s >= 64 + reach; s += 64)
-        if (examine_round(p, s, rare, second, stop)) return stop;
     return find_both_composed(p, s, end);
+}
+
+__attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_pattern& p,
+                                                          const char* from, const char* end) {
+    return p.single_filter ? find_both_avx2_with<false>(p, from, end) : find_both_avx2_with<true>(p, from, end);
 }
 
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
@@ -309,10 +344,12 @@ const char* find_special_in(const char* from, const char* end) { return find_spe
 }  // namespace
 
 prepared_pattern prepare_pattern(std::string_view pattern) {
-    prepared_pattern p{pattern, 0, 0};
+    prepared_pattern p{pattern, 0, 0, false};
     auto rank = [&](std::size_t i) { return byte_commonness[static_cast<unsigned char>(pattern[i])]; };
     for (std::size_t i = 1; i < pattern.size(); ++i)
         if (rank(i) < rank(p.rare_offset)) p.rare_offset = i;
+    // A byte seldom seen in memo text is filter enough on its own.
+    p.single_filter = pattern.size() == 1 || rank(p.rare_offset) < rare_enough_alone;
     p.second_offset = p.rare_offset == 0 && pattern.size() > 1 ? 1 : 0;
     for (std::size_t i = 0; i < pattern.size(); ++i)
         if (i != p.rare_offset && rank(i) < rank(p.second_offset)) p.second_offset = i;

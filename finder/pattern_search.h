@@ -13,6 +13,7 @@ struct prepared_pattern {
     std::string_view bytes;
     std::size_t rare_offset;    // the rarest byte
     std::size_t second_offset;  // the next rarest, at another offset
+    bool single_filter;         // the rarest byte is rare enough alone
 };
 
 prepared_pattern prepare_pattern(std::string_view pattern);

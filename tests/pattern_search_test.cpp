@@ -35,8 +35,8 @@ std::string random_buffer(std::mt19937& rng, std::size_t size, const std::string
 TEST(pattern_search_test, find_pattern_agrees_with_string_find) {
     std::mt19937 rng(11);
     for (int round = 0; round < 20000; ++round) {
-        std::string text = random_buffer(rng, rng() % 300, "aab\r\n\x1a");
-        std::string pattern = random_buffer(rng, rng() % 5, "ab");
+        std::string text = random_buffer(rng, rng() % 300, "aab\xe3\r\n\x1a");
+        std::string pattern = random_buffer(rng, rng() % 5, round % 2 ? "ab" : "a\xe3");
         std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
         std::string_view rest = std::string_view(text).substr(from);
         auto prepared = finder::prepare_pattern(pattern);
@@ -72,8 +72,12 @@ TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
 TEST(pattern_search_test, fused_search_stops_at_the_first_of_either) {
     std::mt19937 rng(13);
     for (int round = 0; round < 20000; ++round) {
-        std::string text = random_buffer(rng, rng() % 400, "aaaaaaaaab\r\n\x1a");
-        std::string pattern = random_buffer(rng, 1 + rng() % 4, "ab");
+        // Some rounds are long and thick with a byte rare enough to filter on
+        // alone, so the search must give up on one byte and go on with two.
+        bool rare_bytes = round % 2 == 1;
+        std::size_t size = rng() % (round % 10 == 1 ? 5000 : 400);
+        std::string text = random_buffer(rng, size, rare_bytes ? "aa\xe3\xe3\xe3\xe3" "b\r\n\x1a" : "aaaaaaaaab\r\n\x1a");
+        std::string pattern = random_buffer(rng, 1 + rng() % 4, rare_bytes ? "a\xe3\xe3" : "ab");
         const char* begin = text.data();
         const char* end = begin + text.size();
         auto prepared = finder::prepare_pattern(pattern);
@@ -83,6 +87,23 @@ TEST(pattern_search_test, fused_search_stops_at_the_first_of_either) {
         bool hit_first = hit != std::string::npos && (special == nullptr || begin + hit < special);
         ASSERT_EQ(stop.hit, hit_first ? begin + hit : nullptr) << round;
         ASSERT_EQ(stop.special, hit_first ? nullptr : special) << round;
+    }
+}
+
+// A text thick with the one byte that looked rare: the search must give up
+// filtering on it alone and still stop at the right place.
+TEST(pattern_search_test, common_rare_byte_still_finds_the_first_stop) {
+    struct { std::string text; std::size_t hit, special; } cases[] = {
+        {std::string(5000, '\xe3') + "\xe3Q", 5000, std::string::npos},
+        {std::string(3000, '\xe3') + "\r" + std::string(3000, '\xe3') + "\xe3Q", std::string::npos, 3000},
+        {std::string(4000, '\xe3') + "\x1a\xe3Q", std::string::npos, 4000},
+    };
+    auto prepared = finder::prepare_pattern("\xe3Q");
+    for (const auto& c : cases) {
+        const char* begin = c.text.data();
+        auto stop = finder::find_pattern_or_special(prepared, begin, begin + c.text.size());
+        EXPECT_EQ(stop.hit, c.hit == std::string::npos ? nullptr : begin + c.hit);
+        EXPECT_EQ(stop.special, c.special == std::string::npos ? nullptr : begin + c.special);
     }
 }
 
