@@ -125,14 +125,9 @@ bool known_clean(clean_prefix& clean, const char* from, const char* to, const ch
     return to <= clean.until;
 }
 
-struct next_stop {
-    const char* hit;
-    const char* special;
-};
-
 // The next hit at or after `from`; on raw bytes also the first special byte
 // if it comes first. Bytes already known clean are searched for hits alone.
-next_stop find_next(const line_scan& s, const char* from, const char* end, clean_prefix clean) {
+search_stop find_next(const line_scan& s, const char* from, const char* end, clean_prefix clean) {
     if (!s.pattern_can_match) return {nullptr, find_special_byte(std::max(from, clean.until), end)};
     std::size_t size = s.pattern.bytes.size();
     if (size == 0) return {from, nullptr};
@@ -141,8 +136,7 @@ next_stop find_next(const line_scan& s, const char* from, const char* end, clean
         if (clean.until == end) return {nullptr, nullptr};
         from = std::max(from, clean.until - (size - 1));
     }
-    search_stop stop = find_pattern_or_special(s.pattern, from, end);
-    return {stop.hit, stop.special};
+    return find_pattern_or_special(s.pattern, from, end);
 }
 
 }  // namespace
@@ -162,7 +156,7 @@ const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw
             from = print_record(s, from, stop, end, all_cr_lf);
             continue;
         }
-        next_stop next = find_next(s, from, end, clean);
+        search_stop next = find_next(s, from, end, clean);
         if (next.special != nullptr) {
             const char* dirty = line_start(from, next.special);
             pass_lines(s, from, dirty);
