@@ -349,7 +349,7 @@ prepared_pattern prepare_pattern(std::string_view pattern) {
     for (std::size_t i = 1; i < pattern.size(); ++i)
         if (rank(i) < rank(p.rare_offset)) p.rare_offset = i;
     // A byte seldom seen in memo text is filter enough on its own.
-    p.single_filter = pattern.size() == 1 || rank(p.rare_offset) < rare_enough_alone;
+    p.single_filter = pattern.size() <= 1 || rank(p.rare_offset) < rare_enough_alone;
     p.second_offset = p.rare_offset == 0 && pattern.size() > 1 ? 1 : 0;
     for (std::size_t i = 0; i < pattern.size(); ++i)
         if (i != p.rare_offset && rank(i) < rank(p.second_offset)) p.second_offset = i;

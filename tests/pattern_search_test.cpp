@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -87,6 +88,21 @@ TEST(pattern_search_test, fused_search_stops_at_the_first_of_either) {
         bool hit_first = hit != std::string::npos && (special == nullptr || begin + hit < special);
         ASSERT_EQ(stop.hit, hit_first ? begin + hit : nullptr) << round;
         ASSERT_EQ(stop.special, hit_first ? nullptr : special) << round;
+    }
+}
+
+// Patterns in buffers of exactly their size, so that the sanitizers see any
+// read past the end; the fuzzer once found one for the empty pattern.
+TEST(pattern_search_test, preparing_reads_only_the_pattern) {
+    for (std::size_t size = 0; size < 5; ++size) {
+        std::unique_ptr<char[]> bytes(new char[size + 1]);
+        char* pattern = bytes.get() + 1;  // the size bytes at the end of the buffer
+        std::memset(pattern, '\xe3', size);
+        auto prepared = finder::prepare_pattern({pattern, size});
+        EXPECT_LT(prepared.rare_offset, std::max<std::size_t>(size, 1));
+        std::string text = "ab" + std::string(size, '\xe3');
+        EXPECT_EQ(finder::find_pattern(prepared, text.data(), text.data() + text.size()),
+                  size == 0 ? text.data() : text.data() + 2);
     }
 }
 
