@@ -7,8 +7,10 @@
 // of a line's content.
 #include "finder/record_scan.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "finder/line_scan.h"
 #include "memo_text/reading_rules.h"
@@ -30,17 +32,22 @@ char* drop_lone_carriage_returns(char* from, char* end) {
 }
 
 // Holds the block; grows only when one line does not fit in a quarter of it.
+// Allocation failure is a value, not an exception: a line too long for the
+// memory there is must end the run through the usage failure, not a crash.
 struct block {
-    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(block_size);
+    std::unique_ptr<char[]> bytes{new (std::nothrow) char[block_size]};
     std::size_t size = block_size;
 };
 
-void make_room(block& b, std::size_t kept) {
-    if (b.size - kept >= b.size / 4) return;
-    auto bigger = std::make_unique_for_overwrite<char[]>(b.size * 2);
+bool make_room(block& b, std::size_t kept) {
+    if (b.size - kept >= b.size / 4) return true;
+    if (b.size > PTRDIFF_MAX / 2) return false;
+    std::unique_ptr<char[]> bigger{new (std::nothrow) char[b.size * 2]};
+    if (bigger == nullptr) return false;
     std::memcpy(bigger.get(), b.bytes.get(), kept);
     b.bytes = std::move(bigger);
     b.size *= 2;
+    return true;
 }
 
 // The end of the last complete line: just past the last line feed in
@@ -64,11 +71,12 @@ scan_result scan_records(scan_mode mode, std::string_view pattern, text_source s
                          platform::text_output& out) {
     line_scan s = start_line_scan(mode, pattern, out);
     block b;
+    if (b.bytes == nullptr) return scan_result::out_of_memory;
     // Invariant: bytes [0, kept) are the start of a line not yet ended, with
     // no line feed among them; everything before them has been scanned.
     std::size_t kept = 0;
     for (bool at_end = false; !at_end;) {
-        make_room(b, kept);
+        if (!make_room(b, kept)) return scan_result::out_of_memory;
         char* begin = b.bytes.get();
         char* fresh = begin + kept;
         // One byte is kept spare for the line feed that finish_last_line may add.

@@ -19,7 +19,7 @@ struct text_source {
     void* context;
 };
 
-enum class scan_result { end_of_text, read_error };
+enum class scan_result { end_of_text, read_error, out_of_memory };
 
 // Reads the whole text once and writes what matches. Lines of any length are
 // held whole; memory otherwise stays at one block.

@@ -46,8 +46,8 @@ TEST(holidays_test, every_other_key_is_an_ordinary_day) {
         }
     }
     EXPECT_EQ(named, 14);
-    for (std::int16_t key : {-1, -32768, 32767, 1231, 230})
-        EXPECT_TRUE(generator::holiday_name(key).empty()) << key;
+    for (int key : {-1, -32768, 32767, 1231, 230})
+        EXPECT_TRUE(generator::holiday_name(static_cast<std::int16_t>(key)).empty()) << key;
 }
 
 }  // namespace

@@ -146,6 +146,36 @@ TEST_F(hostile_e2e_test, broken_standard_output) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMO_UNDER_ASAN 1
+#endif
+#endif
+
+// A line longer than the memory the process may have: a usage failure, with
+// nothing on standard error, never an abort. (ASan needs more address space
+// than any such limit leaves, so sanitized builds skip this case.)
+TEST_F(hostile_e2e_test, line_beyond_memory_is_a_usage_failure) {
+#ifdef MEMO_UNDER_ASAN
+    GTEST_SKIP() << "address space limits do not combine with AddressSanitizer";
+#else
+    std::string path = file("long", std::string(48u << 20, 'x'));
+    run_options options;
+    options.address_space_limit = 64u << 20;
+    auto r = run_program({LUMSIFT_PATH, "/s", "x", path}, options);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, finder_usage);
+    EXPECT_EQ(r.err, "");
+    options.address_space_limit = 256u << 20;  // enough: the line is found whole
+    r = run_program({LUMSIFT_PATH, "/t", "x", path}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), (48u << 20) + 2);
+#endif
+}
+
 TEST_F(hostile_e2e_test, unreadable_files_are_usage_failures) {
     std::string unreadable = file("unreadable", "x\n");
     ::chmod(unreadable.c_str(), 0);

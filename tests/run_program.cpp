@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,10 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
         ::dup2(in_pipe[0], STDIN_FILENO);
         ::dup2(err_pipe[1], STDERR_FILENO);
         redirect_stdout(options.target, out_pipe[1]);
+        if (options.address_space_limit != 0) {
+            rlimit limit{options.address_space_limit, options.address_space_limit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]})
             ::close(fd);
         std::vector<char*> args;

@@ -20,6 +20,7 @@ struct run_options {
     std::string stdin_text;   // fed to standard input
     int timeout_seconds = 60;
     std::size_t early_close_after = 10;  // bytes read before closing, for early_close
+    std::size_t address_space_limit = 0;  // RLIMIT_AS for the child, 0 for none
 };
 
 run_result run_program(const std::vector<std::string>& argv, const run_options& options = {});
