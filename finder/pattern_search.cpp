@@ -8,8 +8,11 @@
 // AVX2 is used where the processor has it, SSE2 or plain loops elsewhere.
 #include "finder/pattern_search.h"
 
+#include "finder/search_kernels.h"
+
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cstdint>
 #include <cstring>
 
@@ -45,17 +48,6 @@ constexpr unsigned char rare_enough_alone = 60;
 using pair_finder = const char* (*)(const prepared_pattern&, const char*, const char*);
 using special_finder = const char* (*)(const char*, const char*);
 using both_finder = search_stop (*)(const prepared_pattern&, const char*, const char*);
-
-const char* find_pattern_in(const prepared_pattern& p, const char* from, const char* end);
-const char* find_special_in(const char* from, const char* end);
-
-// The two searches one after the other: the portable form, and the tail of
-// the vector one.
-search_stop find_both_composed(const prepared_pattern& p, const char* from, const char* end) {
-    const char* special = find_special_in(from, end);
-    const char* hit = find_pattern_in(p, from, special != nullptr ? special : end);
-    return hit != nullptr ? search_stop{hit, nullptr} : search_stop{nullptr, special};
-}
 
 bool matches_at(const prepared_pattern& p, const char* start) {
     return std::memcmp(start, p.bytes.data(), p.bytes.size()) == 0;
@@ -98,6 +90,30 @@ const char* find_empty_line_portable(const char* from, const char* end, bool& al
     if (is_empty_line_at(from, end)) return from;
     return find_empty_line_scalar(from, from + 1, end, all_cr_lf);
 }
+
+// The search's contract on top of a pair filter over starts [from, last].
+template <pair_finder Pair>
+const char* find_pattern_with(const prepared_pattern& p, const char* from, const char* end) {
+    std::size_t size = p.bytes.size();
+    if (size == 0) return from;
+    if (static_cast<std::size_t>(end - from) < size) return nullptr;
+    if (size == 1)
+        return static_cast<const char*>(std::memchr(from, p.bytes[0], static_cast<std::size_t>(end - from)));
+    return Pair(p, from, end - size);
+}
+
+// The two searches one after the other: the portable form, and the tail of
+// the vector one.
+template <pair_finder Pair, special_finder Special>
+search_stop find_both_composed(const prepared_pattern& p, const char* from, const char* end) {
+    const char* special = Special(from, end);
+    const char* hit = find_pattern_with<Pair>(p, from, special != nullptr ? special : end);
+    return hit != nullptr ? search_stop{hit, nullptr} : search_stop{nullptr, special};
+}
+
+constexpr search_kernels scalar_kernels{
+    "scalar", find_pattern_with<find_pair_scalar>, find_special_scalar,
+    find_both_composed<find_pair_scalar, find_special_scalar>, find_empty_line_portable};
 
 #if defined(__x86_64__)
 
@@ -311,7 +327,7 @@ __attribute__((target("avx2"))) search_stop find_both_avx2_with(const prepared_p
             case round_result::nothing: break;
         }
     }
-    return find_both_composed(p, s, end);
+    return find_both_composed<find_pair_avx2, find_special_avx2>(p, s, end);
 }
 
 __attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_pattern& p,
@@ -319,29 +335,35 @@ __attribute__((target("avx2"))) search_stop find_both_avx2(const prepared_patter
     return p.single_filter ? find_both_avx2_with<false>(p, from, end) : find_both_avx2_with<true>(p, from, end);
 }
 
-bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+constexpr search_kernels sse2_kernels{
+    "sse2", find_pattern_with<find_pair_sse2>, find_special_sse2,
+    find_both_composed<find_pair_sse2, find_special_sse2>, find_empty_line_portable};
+constexpr search_kernels avx2_kernels{
+    "avx2", find_pattern_with<find_pair_avx2>, find_special_avx2, find_both_avx2, find_empty_line_avx2};
 
-const pair_finder find_pair = has_avx2() ? find_pair_avx2 : find_pair_sse2;
-const special_finder find_special = has_avx2() ? find_special_avx2 : find_special_sse2;
-const both_finder find_both = has_avx2() ? find_both_avx2 : find_both_composed;
-const empty_line_finder find_empty = has_avx2() ? find_empty_line_avx2 : find_empty_line_portable;
+const search_kernels with_avx2[] = {scalar_kernels, sse2_kernels, avx2_kernels};
+const search_kernels without_avx2[] = {scalar_kernels, sse2_kernels};
+bool has_avx2() {
+    __builtin_cpu_init();  // this may run before the library's own constructors
+    return __builtin_cpu_supports("avx2");
+}
+
+const std::span<const search_kernels> available =
+    has_avx2() ? std::span<const search_kernels>(with_avx2) : std::span<const search_kernels>(without_avx2);
 
 #else
 
-const pair_finder find_pair = find_pair_scalar;
-const special_finder find_special = find_special_scalar;
-const both_finder find_both = find_both_composed;
-const empty_line_finder find_empty = find_empty_line_portable;
+const search_kernels only_scalar[] = {scalar_kernels};
+const std::span<const search_kernels> available(only_scalar);
 
 #endif
 
-const char* find_pattern_in(const prepared_pattern& p, const char* from, const char* end) {
-    return find_pattern(p, from, end);
-}
-
-const char* find_special_in(const char* from, const char* end) { return find_special(from, end); }
+// The fastest this processor runs.
+const search_kernels& active = available.back();
 
 }  // namespace
+
+std::span<const search_kernels> available_search_kernels() { return available; }
 
 prepared_pattern prepare_pattern(std::string_view pattern) {
     prepared_pattern p{pattern, 0, 0, false};
@@ -357,23 +379,17 @@ prepared_pattern prepare_pattern(std::string_view pattern) {
 }
 
 const char* find_pattern(const prepared_pattern& p, const char* from, const char* end) {
-    std::size_t size = p.bytes.size();
-    if (size == 0) return from;
-    if (static_cast<std::size_t>(end - from) < size) return nullptr;
-    if (size == 1)
-        return static_cast<const char*>(
-            std::memchr(from, p.bytes[0], static_cast<std::size_t>(end - from)));
-    return find_pair(p, from, end - size);
+    return active.find_pattern(p, from, end);
 }
 
-const char* find_special_byte(const char* from, const char* end) { return find_special(from, end); }
+const char* find_special_byte(const char* from, const char* end) { return active.find_special_byte(from, end); }
 
 const char* find_empty_line(const char* from, const char* end, bool& all_cr_lf) {
-    return find_empty(from, end, all_cr_lf);
+    return active.find_empty_line(from, end, all_cr_lf);
 }
 
 search_stop find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
-    return find_both(p, from, end);
+    return active.find_pattern_or_special(p, from, end);
 }
 
 }  // namespace finder

@@ -1,6 +1,7 @@
 // The vector searches against one-byte-at-a-time references, on random
 // buffers of every length around the vector widths.
 #include "finder/pattern_search.h"
+#include "finder/search_kernels.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -41,10 +42,12 @@ TEST(pattern_search_test, find_pattern_agrees_with_string_find) {
         std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
         std::string_view rest = std::string_view(text).substr(from);
         auto prepared = finder::prepare_pattern(pattern);
-        const char* hit = finder::find_pattern(prepared, rest.data(), rest.data() + rest.size());
         std::size_t expected = rest.find(pattern);
-        ASSERT_EQ(hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - rest.data()), expected)
-            << "text size " << text.size() << " from " << from << " pattern " << pattern;
+        for (const auto& kernels : finder::available_search_kernels()) {
+            const char* hit = kernels.find_pattern(prepared, rest.data(), rest.data() + rest.size());
+            ASSERT_EQ(hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - rest.data()), expected)
+                << kernels.name << ": text size " << text.size() << " from " << from << " pattern " << pattern;
+        }
     }
 }
 
@@ -55,16 +58,19 @@ TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
         std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
         const char* begin = text.data() + from;
         const char* end = text.data() + text.size();
-        ASSERT_EQ(finder::find_special_byte(begin, end), reference_special(begin, end)) << round;
         // Empty-line search runs on complete lines from a line start.
         std::string lines = text.substr(0, text.rfind('\n') + 1);
-        if (lines.empty()) continue;
-        bool got_cr_lf = false, want_cr_lf = false;
+        bool want_cr_lf = false;
         const char* lines_end = lines.data() + lines.size();
-        const char* got = finder::find_empty_line(lines.data(), lines_end, got_cr_lf);
         const char* want = reference_empty_line(lines.data(), lines_end, want_cr_lf);
-        ASSERT_EQ(got, want) << round;
-        ASSERT_EQ(got_cr_lf, want_cr_lf) << round;
+        for (const auto& kernels : finder::available_search_kernels()) {
+            SCOPED_TRACE(kernels.name);
+            ASSERT_EQ(kernels.find_special_byte(begin, end), reference_special(begin, end)) << round;
+            if (lines.empty()) continue;
+            bool got_cr_lf = false;
+            ASSERT_EQ(kernels.find_empty_line(lines.data(), lines_end, got_cr_lf), want) << round;
+            ASSERT_EQ(got_cr_lf, want_cr_lf) << round;
+        }
     }
 }
 
@@ -82,12 +88,14 @@ TEST(pattern_search_test, fused_search_stops_at_the_first_of_either) {
         const char* begin = text.data();
         const char* end = begin + text.size();
         auto prepared = finder::prepare_pattern(pattern);
-        finder::search_stop stop = finder::find_pattern_or_special(prepared, begin, end);
         const char* special = reference_special(begin, end);
         std::size_t hit = text.find(pattern);
         bool hit_first = hit != std::string::npos && (special == nullptr || begin + hit < special);
-        ASSERT_EQ(stop.hit, hit_first ? begin + hit : nullptr) << round;
-        ASSERT_EQ(stop.special, hit_first ? nullptr : special) << round;
+        for (const auto& kernels : finder::available_search_kernels()) {
+            finder::search_stop stop = kernels.find_pattern_or_special(prepared, begin, end);
+            ASSERT_EQ(stop.hit, hit_first ? begin + hit : nullptr) << kernels.name << " " << round;
+            ASSERT_EQ(stop.special, hit_first ? nullptr : special) << kernels.name << " " << round;
+        }
     }
 }
 
@@ -117,9 +125,11 @@ TEST(pattern_search_test, common_rare_byte_still_finds_the_first_stop) {
     auto prepared = finder::prepare_pattern("\xe3Q");
     for (const auto& c : cases) {
         const char* begin = c.text.data();
-        auto stop = finder::find_pattern_or_special(prepared, begin, begin + c.text.size());
-        EXPECT_EQ(stop.hit, c.hit == std::string::npos ? nullptr : begin + c.hit);
-        EXPECT_EQ(stop.special, c.special == std::string::npos ? nullptr : begin + c.special);
+        for (const auto& kernels : finder::available_search_kernels()) {
+            auto stop = kernels.find_pattern_or_special(prepared, begin, begin + c.text.size());
+            EXPECT_EQ(stop.hit, c.hit == std::string::npos ? nullptr : begin + c.hit) << kernels.name;
+            EXPECT_EQ(stop.special, c.special == std::string::npos ? nullptr : begin + c.special) << kernels.name;
+        }
     }
 }
 

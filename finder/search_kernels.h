@@ -1,0 +1,23 @@
+// The block searches one variant at a time: plain loops, SSE2 and AVX2. The
+// finder uses the fastest the processor runs; the tests hold every variant it
+// runs to the same references, so the fallbacks are tested on this machine too.
+#pragma once
+
+#include <span>
+
+#include "finder/pattern_search.h"
+
+namespace finder {
+
+struct search_kernels {
+    const char* name;
+    const char* (*find_pattern)(const prepared_pattern&, const char* from, const char* end);
+    const char* (*find_special_byte)(const char* from, const char* end);
+    search_stop (*find_pattern_or_special)(const prepared_pattern&, const char* from, const char* end);
+    const char* (*find_empty_line)(const char* from, const char* end, bool& all_cr_lf);
+};
+
+// The variants this processor can run, slowest first; the last is in use.
+std::span<const search_kernels> available_search_kernels();
+
+}  // namespace finder
