@@ -7,6 +7,7 @@
 // of a line's content.
 #include "finder/record_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -88,7 +89,9 @@ scan_result scan_records(scan_mode mode, std::string_view pattern, text_source s
         // Most blocks hold neither a Ctrl-Z nor a lone CR and are scanned as
         // read; from the first line that does, the reading rules are applied.
         char* dirty = at_end ? begin : const_cast<char*>(scan_lines(s, begin, lines_end, true));
-        if (dirty == nullptr && std::memchr(lines_end, memo_text::end_of_text, static_cast<std::size_t>(filled - lines_end)))
+        // The unfinished line's older bytes were looked at when they came in.
+        char* unseen = std::max(lines_end, fresh);
+        if (dirty == nullptr && std::memchr(unseen, memo_text::end_of_text, static_cast<std::size_t>(filled - unseen)))
             dirty = lines_end;
         if (dirty != nullptr) {
             if (auto* stop = static_cast<char*>(std::memchr(dirty, memo_text::end_of_text, static_cast<std::size_t>(filled - dirty)))) {

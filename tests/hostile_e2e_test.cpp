@@ -1,5 +1,6 @@
 // Both programs under hostile input and broken output: each case has its
 // exit status, its exact output where one is defined, and a time limit.
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -86,6 +87,27 @@ TEST_F(hostile_e2e_test, fifo_is_read_like_a_file) {
     std::string one = "# 1990/05/03  :dentist\r\n", all;
     for (int i = 0; i < 1000; ++i) all += one;
     EXPECT_EQ(r.out, all);
+}
+
+// A pipe hands over at most 64 KiB a read: one line of 64 MiB arrives in a
+// thousand pieces and must still be found whole.
+TEST_F(hostile_e2e_test, long_line_through_a_fifo) {
+    std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string line(64u << 20, 'x');
+    line.back() = 'Q';
+    std::string text = "t\n" + line + "\n";
+    std::thread writer([&] {
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (std::size_t at = 0; at < text.size(); at += 65536)
+            (void)!::write(fd, text.data() + at, std::min<std::size_t>(65536, text.size() - at));
+        ::close(fd);
+    });
+    auto r = run_program({LUMSIFT_PATH, "/s", "xQ", fifo});
+    writer.join();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == "t " + line + "\r\n") << "output of " << r.out.size() << " bytes differs";
 }
 
 TEST_F(hostile_e2e_test, huge_arguments) {
