@@ -58,6 +58,10 @@ char* after_last_line_feed(char* floor, char* from, char* end) {
     return lf != nullptr ? lf + 1 : floor;
 }
 
+char* find_end_of_text(char* from, char* end) {
+    return static_cast<char*>(std::memchr(from, memo_text::end_of_text, static_cast<std::size_t>(end - from)));
+}
+
 // At the end of the text: the unfinished last line, CRs dropped, gets a line
 // feed so it reads like any other; one that was only CRs is no line at all.
 char* finish_last_line(char* begin, char* end) {
@@ -91,10 +95,9 @@ scan_result scan_records(scan_mode mode, std::string_view pattern, text_source s
         char* dirty = at_end ? begin : const_cast<char*>(scan_lines(s, begin, lines_end, true));
         // The unfinished line's older bytes were looked at when they came in.
         char* unseen = std::max(lines_end, fresh);
-        if (dirty == nullptr && std::memchr(unseen, memo_text::end_of_text, static_cast<std::size_t>(filled - unseen)))
-            dirty = lines_end;
+        if (dirty == nullptr && find_end_of_text(unseen, filled) != nullptr) dirty = lines_end;
         if (dirty != nullptr) {
-            if (auto* stop = static_cast<char*>(std::memchr(dirty, memo_text::end_of_text, static_cast<std::size_t>(filled - dirty)))) {
+            if (char* stop = find_end_of_text(dirty, filled)) {
                 filled = stop;
                 at_end = true;
             }
