@@ -121,6 +121,20 @@ __attribute__((target("avx2"))) __m256i load_avx2(const char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
+// The byte marks of two vectors as one 64-bit mask, `low` in the low half.
+__attribute__((target("avx2"))) std::uint64_t mask64(__m256i low, __m256i high) {
+    return (std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(high))} << 32) |
+           static_cast<unsigned>(_mm256_movemask_epi8(low));
+}
+
+// Marks each start in at[0, 32) where both filter bytes agree.
+__attribute__((target("avx2"))) __m256i pair_avx2(const prepared_pattern& p, const char* at,
+                                                  __m256i rare, __m256i second) {
+    __m256i x = load_avx2(at + p.rare_offset);
+    __m256i y = load_avx2(at + p.second_offset);
+    return _mm256_and_si256(_mm256_cmpeq_epi8(x, rare), _mm256_cmpeq_epi8(y, second));
+}
+
 // 32 positions a round: a line feed with an empty line after it ends the
 // search; a line feed without a CR before it clears all_cr_lf.
 __attribute__((target("avx2"))) const char* find_empty_line_avx2(const char* from, const char* end,
@@ -163,14 +177,6 @@ const char* find_pair_sse2(const prepared_pattern& p, const char* from, const ch
     return find_pair_scalar(p, s, last);
 }
 
-__attribute__((target("avx2"))) unsigned pair_mask_avx2(const char* a, const char* b,
-                                                         __m256i rare, __m256i second) {
-    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-    return static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(x, rare), _mm256_cmpeq_epi8(y, second))));
-}
-
 // 64 starts a round; the full compare runs only where both bytes agree.
 __attribute__((target("avx2"))) const char* find_pair_avx2(const prepared_pattern& p,
                                                            const char* from, const char* last) {
@@ -178,17 +184,15 @@ __attribute__((target("avx2"))) const char* find_pair_avx2(const prepared_patter
     const __m256i second = _mm256_set1_epi8(p.bytes[p.second_offset]);
     const char* s = from;
     for (; last - s >= 63; s += 64) {
-        unsigned low = pair_mask_avx2(s + p.rare_offset, s + p.second_offset, rare, second);
-        unsigned high = pair_mask_avx2(s + 32 + p.rare_offset, s + 32 + p.second_offset, rare, second);
-        if ((low | high) == 0) continue;
-        for (auto mask = (std::uint64_t{high} << 32) | low; mask != 0; mask &= mask - 1)
+        std::uint64_t candidates = mask64(pair_avx2(p, s, rare, second), pair_avx2(p, s + 32, rare, second));
+        for (auto mask = candidates; mask != 0; mask &= mask - 1)
             if (const char* start = s + __builtin_ctzll(mask); matches_at(p, start)) return start;
     }
     if (last - from < 31) return find_pair_scalar(p, s, last);
     // The last starts: one vector ending at `last`, minus those already seen.
     for (const char* t = std::min(s, last - 31); s <= last; s = t += 32) {
         t = std::min(t, last - 31);
-        unsigned mask = pair_mask_avx2(t + p.rare_offset, t + p.second_offset, rare, second);
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(pair_avx2(p, t, rare, second)));
         for (mask &= ~0u << (s - t); mask != 0; mask &= mask - 1)
             if (const char* start = t + __builtin_ctz(mask); matches_at(p, start)) return start;
     }
@@ -197,8 +201,8 @@ __attribute__((target("avx2"))) const char* find_pair_avx2(const prepared_patter
 
 // Marks each Ctrl-Z, and each CR not followed by a line feed, of at[0, 32).
 __attribute__((target("avx2"))) __m256i special_avx2(const char* at) {
-    __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    __m256i here = load_avx2(at);
+    __m256i next = load_avx2(at + 1);
     __m256i lone = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')),
                                        _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\r')));
     return _mm256_or_si256(lone, _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\x1a')));
@@ -210,9 +214,7 @@ __attribute__((target("avx2"))) const char* find_special_avx2(const char* from, 
     for (; end - s >= 65; s += 64) {
         __m256i low = special_avx2(s), high = special_avx2(s + 32);
         if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
-        auto mask = (std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(high))} << 32) |
-                    static_cast<unsigned>(_mm256_movemask_epi8(low));
-        return s + __builtin_ctzll(mask);
+        return s + __builtin_ctzll(mask64(low, high));
     }
     if (end - from < 33) return find_special_scalar(s, end);
     // The rest but the last byte: vectors, the final one ending there and
@@ -241,27 +243,13 @@ const char* find_special_sse2(const char* from, const char* end) {
     return find_special_scalar(s, end);
 }
 
-// Marks each start in at[0, 32) where both filter bytes agree.
-__attribute__((target("avx2"))) __m256i pair_avx2(const prepared_pattern& p, const char* at,
-                                                  __m256i rare, __m256i second) {
-    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.rare_offset));
-    __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.second_offset));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(x, rare), _mm256_cmpeq_epi8(y, second));
-}
-
-__attribute__((target("avx2"))) std::uint64_t mask64(__m256i low, __m256i high) {
-    return (std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(high))} << 32) |
-           static_cast<unsigned>(_mm256_movemask_epi8(low));
-}
-
 // Candidate starts in at[0, 32): where the rarest byte agrees, and with
 // `Pair` where the second one agrees too.
 template <bool Pair>
 __attribute__((target("avx2"))) __m256i filter_avx2(const prepared_pattern& p, const char* at,
                                                     __m256i rare, __m256i second) {
     if constexpr (Pair) return pair_avx2(p, at, rare, second);
-    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + p.rare_offset));
-    return _mm256_cmpeq_epi8(x, rare);
+    return _mm256_cmpeq_epi8(load_avx2(at + p.rare_offset), rare);
 }
 
 // After this many candidates that were no hit, one filter byte is not rare
