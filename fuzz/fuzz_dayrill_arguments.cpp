@@ -5,18 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "generator/month_listing.h"
+#include "tests/capture.h"
 
 namespace {
-
-bool append(void* context, const char* bytes, std::size_t size) {
-    static_cast<std::string*>(context)->append(bytes, size);
-    return true;
-}
 
 const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
@@ -64,9 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         count = 2;
     }
     std::string out;
-    auto text = std::make_unique<platform::text_output>();
-    text->drain = append;
-    text->context = &out;
+    auto text = test_support::string_output(out);
     int status = generator::list_month(std::span(arguments, count), {2026, 12}, *text);
     platform::flush(*text);
     if (status == 1) {

@@ -28,13 +28,18 @@ bool append_to_string(void* context, const char* bytes, std::size_t size) {
 
 }  // namespace
 
+std::unique_ptr<platform::text_output> string_output(std::string& into) {
+    // Default-initialised: the 64 KiB buffer is not zeroed for every use.
+    std::unique_ptr<platform::text_output> out(new platform::text_output);
+    out->drain = append_to_string;
+    out->context = &into;
+    return out;
+}
+
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                          std::size_t piece_size) {
     captured_scan captured{};
-    // Default-initialised: the 64 KiB buffer is not zeroed for every scan.
-    std::unique_ptr<platform::text_output> out(new platform::text_output);
-    out->drain = append_to_string;
-    out->context = &captured.out;
+    auto out = string_output(captured.out);
     piece_reader reader{text, piece_size};
     captured.result = finder::scan_records(mode, pattern, {read_piece, &reader}, *out);
     platform::flush(*out);

@@ -3,9 +3,7 @@
 #include <random>
 #include <string>
 
-#include "generator/calendar.h"
-#include "generator/day_entry.h"
-#include "generator/holidays.h"
+#include "generator/month_listing.h"
 #include "tests/capture.h"
 #include "tests/scan_model.h"
 
@@ -42,26 +40,24 @@ std::string random_pattern(std::mt19937& rng, const std::string& text) {
     return text.substr(at, 1 + percent(rng) % 6);
 }
 
-// A filled-in month as the generator lays it out, with notes and edits.
+// A filled-in month as the generator writes it, with notes added.
 std::string random_memo(std::mt19937& rng) {
     std::uniform_int_distribution<int> percent(0, 99);
-    auto year = static_cast<std::int16_t>(1990 + percent(rng) % 40);
-    auto month = static_cast<std::int16_t>(1 + percent(rng) % 12);
-    std::int16_t weekday = generator::first_weekday(*generator::days_before_month(year, month));
+    std::string year = "/y" + std::to_string(1990 + percent(rng) % 40);
+    std::string month = "/m" + std::to_string(1 + percent(rng) % 12);
+    std::string_view arguments[] = {year, month};
+    std::string listing;
+    auto out = test_support::string_output(listing);
+    generator::list_month(arguments, {2026, 12}, *out);
+    platform::flush(*out);
+    // A note after the first colon with nothing on it, in some entries.
     std::string text;
-    for (std::int16_t day = 1; day <= generator::month_days[month]; ++day) {
-        char entry[generator::day_entry_capacity];
-        std::size_t size = generator::format_day_entry(
-            {year, month, day, generator::weekday_name(weekday),
-             generator::holiday_name(static_cast<std::int16_t>(month * 100 + day))}, entry);
-        std::string_view lines(entry, size);
-        std::size_t note_at = percent(rng) < 30 ? lines.find(":\n") + 1 : std::string_view::npos;
-        for (std::size_t at = 0; at < lines.size(); ++at) {
-            if (at == note_at) text += "meeting \x89\xef\x8b\x63 at 10";
-            if (lines[at] == '\n') text += '\r';
-            text += lines[at];
-        }
-        weekday = static_cast<std::int16_t>((weekday + 1) % 7);
+    const std::string entry_end = "END\r\n\r\n";
+    for (std::size_t at = 0, next; (next = listing.find(entry_end, at)) != std::string::npos; at = next) {
+        next += entry_end.size();
+        std::string entry = listing.substr(at, next - at);
+        if (percent(rng) < 30) entry.insert(entry.find(":\r\n") + 1, "meeting \x89\xef\x8b\x63 at 10");
+        text += entry;
     }
     return text;
 }
