@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-namespace finder {
+#include "finder/scan_mode.h"
 
-enum class scan_mode { title, string };
+namespace finder {
 
 struct finder_call {
     scan_mode mode;

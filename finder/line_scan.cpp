@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "finder/last_line_feed.h"
+#include "finder/match_printer.h"
 #include "memo_text/memo_format.h"
 #include "memo_text/reading_rules.h"
 
@@ -18,20 +20,14 @@ namespace {
 using memo_text::date_stamp_width;
 using memo_text::line_feed;
 
-// A line [begin, end) where end is its line feed; content drops a final CR.
-std::string_view content(const char* begin, const char* end) {
-    if (end > begin && end[-1] == memo_text::dropped_byte) --end;
-    return {begin, static_cast<std::size_t>(end - begin)};
-}
-
 const char* line_end(const char* from, const char* end) {
     return static_cast<const char*>(std::memchr(from, line_feed, static_cast<std::size_t>(end - from)));
 }
 
 // Start of the line holding `at`, not before `floor`.
 const char* line_start(const char* floor, const char* at) {
-    const void* lf = memrchr(floor, line_feed, static_cast<std::size_t>(at - floor));
-    return lf ? static_cast<const char*>(lf) + 1 : floor;
+    const char* lf = find_last_line_feed(floor, at);
+    return lf ? lf + 1 : floor;
 }
 
 void save_title(record_state& state, std::string_view line) {
@@ -45,12 +41,12 @@ void save_title(record_state& state, std::string_view line) {
 void pass_lines(line_scan& s, const char* from, const char* to) {
     for (const char* stop = to; stop > from;) {
         const char* begin = line_start(from, stop - 1);
-        if (content(begin, stop - 1).empty()) {
+        if (line_content(begin, stop - 1).empty()) {
             s.state.in_record = stop != to;
-            if (s.state.in_record) save_title(s.state, content(stop, line_end(stop, to)));
+            if (s.state.in_record) save_title(s.state, line_content(stop, line_end(stop, to)));
             return;
         }
-        if (begin == from && !s.state.in_record) save_title(s.state, content(begin, stop - 1));
+        if (begin == from && !s.state.in_record) save_title(s.state, line_content(begin, stop - 1));
         stop = begin;
     }
 }
@@ -64,38 +60,21 @@ void end_record(line_scan& s) {
 // where the record ends here, its empty line. Lines that already end in
 // CR LF are written as they stand, in one piece.
 const char* print_record(line_scan& s, const char* from, const char* stop, const char* end, bool all_cr_lf) {
-    if (all_cr_lf) {
-        platform::put_bytes(s.out, {from, static_cast<std::size_t>(stop - from)});
-    } else {
-        for (const char* line = from; line < stop;) {
-            const char* lf = line_end(line, stop);
-            platform::put_bytes(s.out, content(line, lf));
-            platform::put_line_end(s.out);
-            line = lf + 1;
-        }
-    }
+    print_lines(s.out, from, stop, all_cr_lf);
     if (stop == end) return end;
     end_record(s);
     return line_end(stop, end) + 1;
 }
 
-void print_string_hit(line_scan& s, std::string_view line) {
-    platform::put_bytes(s.out, {s.state.title, s.state.title_size});
-    platform::put_bytes(s.out, " ");
-    platform::put_bytes(s.out, line);
-    platform::put_line_end(s.out);
-}
-
 // One line holding a hit at `hit` (for the empty pattern, at its start).
 void handle_hit_line(line_scan& s, const char* begin, const char* hit, const char* stop) {
-    std::string_view line = content(begin, stop);
+    std::string_view line = line_content(begin, stop);
     if (line.empty()) return end_record(s);
     bool is_title = !s.state.in_record;
     if (s.mode == scan_mode::title) {
         if (is_title) {
             s.state.in_record = s.state.printing = true;
-            platform::put_bytes(s.out, line);
-            platform::put_line_end(s.out);
+            print_line(s.out, line);
         }
         return;
     }
@@ -105,7 +84,7 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
         if (static_cast<std::size_t>(hit - begin) + s.pattern.bytes.size() > s.state.title_size) return;
         line = {s.state.title, s.state.title_size};
     }
-    print_string_hit(s, line);
+    print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
 }
 
 // How far raw bytes are known to hold no special byte.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "finder/finder_arguments.h"
+#include "finder/scan_mode.h"
 #include "platform/text_output.h"
 
 namespace finder {

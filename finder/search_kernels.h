@@ -20,4 +20,12 @@ struct search_kernels {
 // The variants this processor can run, slowest first; the last is in use.
 std::span<const search_kernels> available_search_kernels();
 
+// The variant in use, chosen on the first call.
+const search_kernels& active_search_kernels();
+
+// Each variant, defined in its own file; the vector ones only on x86-64.
+extern const search_kernels scalar_kernels;
+extern const search_kernels sse2_kernels;
+extern const search_kernels avx2_kernels;
+
 }  // namespace finder

@@ -10,7 +10,15 @@ inline constexpr char line_feed = '\n';
 inline constexpr char dropped_byte = '\r';
 inline constexpr char end_of_text = '\x1a';
 
-// Removes every CR from bytes[0, size) in place; returns the new size.
-std::size_t drop_carriage_returns(char* bytes, std::size_t size);
+// Whether the rules act on the byte at `at` in [at, end): a Ctrl-Z, or a CR
+// that no line feed follows (a CR in the last byte counts). A CR just before
+// a line feed is left to whoever takes the line's content.
+inline bool rules_act_at(const char* at, const char* end) {
+    return *at == end_of_text || (*at == dropped_byte && (at + 1 == end || at[1] != line_feed));
+}
+
+// Drops every CR in [from, end) that no line feed follows; returns the new
+// end. Bytes that hold no line feed lose every CR.
+char* drop_lone_carriage_returns(char* from, char* end);
 
 }  // namespace memo_text

@@ -19,7 +19,9 @@ TEST(arguments_test, read_decimal_like_the_c_library_in_16_bits) {
     };
     for (auto c : cases) EXPECT_EQ(read_decimal(c.text), c.value) << '"' << c.text << '"';
     // The low 16 bits of a number of any length: 10^100000 is a multiple of 2^16.
-    EXPECT_EQ(read_decimal("1" + std::string(100000, '0')), 0);
+    std::string power_of_ten(100001, '0');
+    power_of_ten[0] = '1';
+    EXPECT_EQ(read_decimal(power_of_ten), 0);
     EXPECT_EQ(read_decimal(std::string(100000, '9')), -1);  // 10^n - 1 is -1 mod 2^16
 }
 

@@ -51,17 +51,15 @@ TEST(calendar_test, february_length_by_year) {
 
 TEST(calendar_test, february_keeps_the_last_year_asked) {
     ASSERT_TRUE(days_before_month(2000, 2));
-    EXPECT_EQ(month_days[2], 29);
-    // No new count for 1990: the table still holds 2000's February.
-    EXPECT_EQ(month_days[2], 29);
+    EXPECT_EQ(month_days[2], 29);  // until the next count, whatever year is read
     ASSERT_TRUE(days_before_month(1990, 1));
     EXPECT_EQ(month_days[2], 28);
 }
 
 TEST(calendar_test, month_outside_range_is_refused) {
-    for (std::int16_t m : {0, 13, -1, 32767, -32768}) {
+    for (int m : {0, 13, -1, 32767, -32768}) {
         SCOPED_TRACE(m);
-        EXPECT_FALSE(days_before_month(1990, m));
+        EXPECT_FALSE(days_before_month(1990, static_cast<std::int16_t>(m)));
     }
 }
 

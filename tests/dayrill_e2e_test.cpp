@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/memo_bytes.h"
 #include "tests/run_program.h"
 
 namespace {
@@ -11,8 +12,7 @@ namespace {
 using test_support::run_program;
 using test_support::stdout_to;
 
-const std::string usage_bytes = "\r\n\tA>dayrill /yNN /mNN\r\n";
-const std::string hyphens(39, '-');
+using test_support::dayrill_usage;
 
 test_support::run_result dayrill(std::vector<std::string> args, test_support::run_options options = {}) {
     args.insert(args.begin(), DAYRILL_PATH);
@@ -25,21 +25,19 @@ std::size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(dayrill_e2e_test, may_1990_exact) {
-    auto r = dayrill({"/y90", "/m5"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.size(), 2384u);
-    EXPECT_EQ(count(r.out, "\r\n"), 186u);
-    EXPECT_EQ(count(r.out, "\n"), 186u);  // every line feed has its CR
-    EXPECT_EQ(r.out.substr(0, 60), "# 1990/05/01 (Tue) " + hyphens + "\r\n");
-    const std::string may3 = "# 1990/05/03 (Thu) " + hyphens +
-                             "\r\n:\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n:\r\n:\r\nEND\r\n\r\n";
-    EXPECT_EQ(r.out.substr(2 * 76, may3.size()), may3);
-    EXPECT_EQ(count(r.out, "\r\n:\r\n:\r\n:\r\nEND"), 28u);  // the three holidays have names
-    EXPECT_EQ(r.out.substr(r.out.size() - 76), "# 1990/05/31 (Thu) " + hyphens + "\r\n:\r\n:\r\n:\r\nEND\r\n\r\n");
-    EXPECT_EQ(dayrill({"/m5", "/y90"}).out, r.out);
-    EXPECT_EQ(dayrill({"/m65541", "/y1990"}).out, r.out);
+// May 1990 byte for byte: 31 entries from a Tuesday, 憲法記念日, 国民の祝日
+// and 子供の日 on the 3rd to the 5th, every line end CR LF.
+TEST(dayrill_e2e_test, may_1990_matches_the_golden_file) {
+    const std::string golden = test_support::read_whole_file(GOLDEN_DIR "/may1990.txt");
+    ASSERT_EQ(golden.size(), 2384u);
+    const std::vector<std::string> calls[] = {{"/y90", "/m5"}, {"/m5", "/y90"}, {"/m65541", "/y1990"}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call[0] + " " + call[1]);
+        auto r = dayrill(call);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == golden) << "output differs from tests/golden/may1990.txt";
+    }
 }
 
 TEST(dayrill_e2e_test, february_lengths) {
@@ -64,7 +62,7 @@ TEST(dayrill_e2e_test, usage_failures_write_only_the_usage_text) {
         SCOPED_TRACE(call[0] + (call.size() > 1 ? " " + call[1] : ""));
         auto r = dayrill(call);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, usage_bytes);
+        EXPECT_EQ(r.out, dayrill_usage);
         EXPECT_EQ(r.err, "");
     }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/memo_bytes.h"
 #include "tests/run_program.h"
 #include "tests/scan_model.h"
 
@@ -19,8 +20,8 @@ using test_support::run_options;
 using test_support::run_program;
 using test_support::stdout_to;
 
-const std::string finder_usage = "\r\n\tA>lumsift /[ts] str file\r\n";
-const std::string generator_usage = "\r\n\tA>dayrill /yNN /mNN\r\n";
+const std::string& finder_usage = test_support::lumsift_usage;
+const std::string& generator_usage = test_support::dayrill_usage;
 
 class hostile_e2e_test : public ::testing::Test {
 protected:
@@ -180,8 +181,8 @@ TEST_F(hostile_e2e_test, broken_standard_output) {
 // nothing on standard error, never an abort. (ASan needs more address space
 // than any such limit leaves, so sanitized builds skip this case.)
 TEST_F(hostile_e2e_test, line_beyond_memory_is_a_usage_failure) {
-#ifdef MEMO_UNDER_ASAN
-    GTEST_SKIP() << "address space limits do not combine with AddressSanitizer";
+#if defined(MEMO_UNDER_ASAN) || defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "address space limits do not combine with AddressSanitizer or an emulator";
 #else
     std::string path = file("long", std::string(48u << 20, 'x'));
     run_options options;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/memo_bytes.h"
 #include "tests/run_program.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using test_support::run_program;
 using test_support::stdout_to;
 
-const std::string usage_bytes = "\r\n\tA>lumsift /[ts] str file\r\n";
+using test_support::kenpo_kinenbi;
 const std::string hyphens(39, '-');
 
 class lumsift_e2e_test : public ::testing::Test {
@@ -55,16 +56,16 @@ TEST_F(lumsift_e2e_test, string_mode_on_a_generated_month) {
 
 TEST_F(lumsift_e2e_test, note_added_in_an_editor_is_found_both_ways) {
     std::string edited = month;
-    std::string at = "# 1990/05/03 (Thu) " + hyphens + "\r\n:\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n:";
+    std::string at = "# 1990/05/03 (Thu) " + hyphens + "\r\n:" + kenpo_kinenbi + "\r\n:";
     edited.insert(edited.find(at) + at.size(), "dentist 10:00");
     test_support::write_whole_file(memo, edited);
     auto r = lumsift({"/s", "dentist", memo});
     EXPECT_EQ(r.out, "# 1990/05/03  :dentist 10:00\r\n");
     r = lumsift({"/t", "05/03", memo});
-    EXPECT_EQ(r.out, "# 1990/05/03 (Thu) " + hyphens + "\r\n:\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n"
+    EXPECT_EQ(r.out, "# 1990/05/03 (Thu) " + hyphens + "\r\n:" + kenpo_kinenbi + "\r\n"
                      ":dentist 10:00\r\n:\r\nEND\r\n\r\n");
-    r = lumsift({"/s", "\x8c\x9b\x96\x40", memo});  // 憲法, in Shift_JIS
-    EXPECT_EQ(r.out, "# 1990/05/03  :\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n");
+    r = lumsift({"/s", test_support::kenpo, memo});
+    EXPECT_EQ(r.out, "# 1990/05/03  :" + kenpo_kinenbi + "\r\n");
 }
 
 TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
@@ -76,7 +77,7 @@ TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
         SCOPED_TRACE(call.empty() ? "no arguments" : call[0] + " ... " + call.back());
         auto r = lumsift(call);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, usage_bytes);
+        EXPECT_EQ(r.out, test_support::lumsift_usage);
         EXPECT_EQ(r.err, "");
     }
 }

@@ -1,6 +1,7 @@
-// The vector searches against one-byte-at-a-time references, on random
-// buffers of every length around the vector widths.
+// Every search variant the processor runs, against references built another
+// way, on random buffers of every length around the vector widths.
 #include "finder/pattern_search.h"
+#include "finder/search_kernel_parts.h"
 #include "finder/search_kernels.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,25 @@
 #include <random>
 #include <string>
 
+#include "tests/scan_model.h"
+
 namespace {
 
+std::string cr_lf_as_line_feed(std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+// The first byte the reading rules act on, from the model's cleaning: the
+// shortest stretch from `from` that the model reads otherwise than as its
+// raw bytes with each CR LF taken for a line feed. A CR is judged together
+// with the line feed after it, where one follows.
 const char* reference_special(const char* from, const char* end) {
-    for (const char* s = from; s < end; ++s)
-        if (*s == '\x1a' || (*s == '\r' && (s + 1 == end || s[1] != '\n'))) return s;
+    for (const char* at = from; at < end; ++at) {
+        std::string stretch(from, at + 1);
+        if (*at == '\r' && at + 1 < end && at[1] == '\n') stretch += '\n';
+        if (test_support::clean_text(stretch) != cr_lf_as_line_feed(stretch)) return at;
+    }
     return nullptr;
 }
 
@@ -130,6 +145,43 @@ TEST(pattern_search_test, common_rare_byte_still_finds_the_first_stop) {
             EXPECT_EQ(stop.hit, c.hit == std::string::npos ? nullptr : begin + c.hit) << kernels.name;
             EXPECT_EQ(stop.special, c.special == std::string::npos ? nullptr : begin + c.special) << kernels.name;
         }
+    }
+}
+
+// The fallback the filters turn to must agree with string find on texts
+// thick with near misses: small alphabets, periodic patterns.
+TEST(pattern_search_test, linear_search_agrees_with_string_find) {
+    std::mt19937 rng(14);
+    for (int round = 0; round < 30000; ++round) {
+        const char* alphabet = round % 3 == 0 ? "ab" : round % 3 == 1 ? "aab" : "abc\xff";
+        std::string text = random_buffer(rng, rng() % 200, alphabet);
+        std::string pattern = random_buffer(rng, 2 + rng() % 8, alphabet);
+        if (round % 5 == 0) pattern = pattern.substr(0, 1 + rng() % pattern.size()) + pattern;  // periodic
+        if (pattern.size() < 2) pattern += 'a';
+        auto prepared = finder::prepare_pattern(pattern);
+        const char* hit = finder::kernel_parts::find_pattern_linear(prepared, text.data(), text.data() + text.size());
+        std::size_t expected = text.find(pattern);
+        ASSERT_EQ(hit == nullptr ? std::string::npos : static_cast<std::size_t>(hit - text.data()), expected)
+            << "text " << text << " pattern " << pattern;
+    }
+}
+
+// A long pattern whose filter bytes agree at every start of the text: each
+// variant must give up on the filter and still find the one hit, at the end.
+TEST(pattern_search_test, filter_passing_every_start_still_finds_the_hit) {
+    std::string pattern = std::string(20000, 'b') + "cb";
+    std::string text = std::string(1u << 20, 'b') + pattern + "b";
+    auto prepared = finder::prepare_pattern(pattern);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* want = begin + (1u << 20);
+    for (const auto& kernels : finder::available_search_kernels()) {
+        SCOPED_TRACE(kernels.name);
+        EXPECT_EQ(kernels.find_pattern(prepared, begin, end), want);
+        auto stop = kernels.find_pattern_or_special(prepared, begin, end);
+        EXPECT_EQ(stop.hit, want);
+        EXPECT_EQ(stop.special, nullptr);
+        EXPECT_EQ(kernels.find_pattern(prepared, begin, end - 2), nullptr);
     }
 }
 

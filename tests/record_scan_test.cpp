@@ -4,12 +4,14 @@
 #include <string>
 
 #include "tests/capture.h"
+#include "tests/memo_bytes.h"
 #include "tests/scan_model.h"
 
 namespace {
 
 using finder::scan_mode;
 using namespace std::string_literals;
+using test_support::kenpo_kinenbi;
 
 struct fixture {
     const char* name;
@@ -53,8 +55,8 @@ const fixture fixtures[] = {
      "t " + line126 + "xy" + line126 + "\r\n"},
     {"line_254_then_title", scan_mode::string, "z", "t\n" + line254 + "\nz\n", "t z\r\n"},
     {"nul_is_an_ordinary_byte", scan_mode::string, "b", "t\na\0b\n"s, "t a\0b\r\n"s},
-    {"shift_jis_pattern", scan_mode::string, "\x93\xfa", stamp + "\n:\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\n",
-     stamp + " :\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa\r\n"},
+    {"shift_jis_pattern", scan_mode::string, "\x93\xfa", stamp + "\n:" + kenpo_kinenbi + "\n",
+     stamp + " :" + kenpo_kinenbi + "\r\n"},
     {"one_byte_inside_double_byte", scan_mode::string, "@", "t\n:\x96\x40\n", "t :\x96\x40\r\n"},
     {"pattern_with_cr_never_matches", scan_mode::string, "a\r", "t\na\r\n", ""},
     {"pattern_with_lf_never_matches", scan_mode::title, "a\nb", "a\nb\n", ""},

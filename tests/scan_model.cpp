@@ -10,10 +10,15 @@ bool contains(std::string_view pattern, std::string_view line) {
 
 }  // namespace
 
-std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::string_view text) {
+std::string clean_text(std::string_view text) {
     std::string clean;
     for (char c : text.substr(0, text.find('\x1a')))
         if (c != '\r') clean += c;
+    return clean;
+}
+
+std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::string_view text) {
+    std::string clean = clean_text(text);
     std::string out;
     bool first_line = true, matched = false;
     std::string title;

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "finder/finder_arguments.h"
+#include "finder/scan_mode.h"
 
 namespace test_support {
+
+// The text as the reading rules leave it: cut at the first Ctrl-Z, every CR gone.
+std::string clean_text(std::string_view text);
 
 // What the finder writes for `text`, with its CR LF line ends.
 std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::string_view text);

@@ -1,0 +1,19 @@
+# GoogleTest for the tests: installed, or built from its sources
+# (MEMO_GTEST_SOURCE, for cross-builds: Debian keeps them in
+# /usr/src/googletest). Without either the tests are skipped, not the build.
+set(MEMO_GTEST_SOURCE "" CACHE PATH "GoogleTest sources to build the tests with")
+if(MEMO_GTEST_SOURCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${MEMO_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  if(NOT TARGET GTest::gtest)  # GoogleTest 1.12 names them itself
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+else()
+  find_package(GTest QUIET)
+  if(NOT GTest_FOUND)
+    message(STATUS "GoogleTest not found: the tests are skipped")
+    set(BUILD_TESTING OFF)
+  endif()
+endif()

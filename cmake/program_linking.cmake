@@ -1,0 +1,34 @@
+# How the two programs are linked. By default the C++ runtime (libstdc++,
+# libgcc) goes into the program and the C library stays shared: the programs
+# then need nothing beyond libc and start about as fast as /bin/true.
+# MEMO_STATIC_PROGRAMS links everything in (Windows, cross-builds run under
+# an emulator). Each is tried at configure time and dropped where it does not
+# link; sanitizer builds never get either, since the sanitizer runtimes must
+# stay shared.
+include(CheckCXXSourceCompiles)
+
+option(MEMO_STATIC_PROGRAMS "Link dayrill and lumsift fully statically" OFF)
+
+set(memo_program_link_options "")
+if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
+  message(STATUS "Sanitizer flags: dayrill and lumsift are linked against shared libraries")
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(MEMO_STATIC_PROGRAMS)
+    set(memo_wanted_link_options -static)
+  else()
+    set(memo_wanted_link_options -static-libstdc++ -static-libgcc)
+  endif()
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${memo_wanted_link_options})
+  check_cxx_source_compiles("#include <string>\nint main(int c, char**) { return static_cast<int>(std::to_string(c).size()); }"
+                            MEMO_LINKS_WITH_STATIC_RUNTIME)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(MEMO_LINKS_WITH_STATIC_RUNTIME)
+    set(memo_program_link_options ${memo_wanted_link_options})
+  else()
+    message(STATUS "${memo_wanted_link_options} does not link here: dayrill and lumsift use shared libraries")
+  endif()
+endif()
+
+function(memo_program target)
+  target_link_options(${target} PRIVATE ${memo_program_link_options})
+endfunction()

@@ -1,0 +1,50 @@
+// The block reader's buffer, one allocation read into from the source in
+// big pieces. It is cut, front to back, into named parts:
+//
+//   [0, lines_end)        complete lines, the last ending in a line feed
+//   [lines_end, filled)   the unfinished last line: no line feed in it
+//   [fresh, filled)       what the last read brought; the unfinished line's
+//                         bytes before it were looked at for a Ctrl-Z when
+//                         they came
+//   [filled, capacity)    room for the next read, never less than one byte,
+//                         kept for the line feed that ends the last line
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "finder/record_scan.h"
+
+namespace finder {
+
+struct line_buffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t lines_end = 0;
+    std::size_t fresh = 0;
+    std::size_t filled = 0;
+    bool at_end = false;  // the source has no more bytes, or a Ctrl-Z ended the text
+};
+
+enum class fill_result { filled, read_error, out_of_memory };
+
+// A buffer of the block size; false when there is no memory for it.
+bool make_line_buffer(line_buffer& b);
+
+// Reads once after the unfinished line, growing the buffer first when that
+// line takes up most of it; sets every part from what came.
+fill_result fill(line_buffer& b, text_source source);
+
+// Whether the new bytes of the unfinished line hold a Ctrl-Z.
+bool tail_ends_text(const line_buffer& b);
+
+// Applies the reading rules from line start `dirty` on: the text is cut at
+// the first Ctrl-Z, every CR that no line feed follows is dropped, and at the
+// end of the text the last line gets its line feed. Returns the end of the
+// complete lines, which [dirty, end) now holds clean.
+std::size_t clean_from(line_buffer& b, std::size_t dirty);
+
+// Moves the unfinished line to the front, for the next fill.
+void carry_tail(line_buffer& b);
+
+}  // namespace finder

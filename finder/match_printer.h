@@ -1,0 +1,36 @@
+// How the finder writes what it found: a string-mode hit after its stamp, or
+// the lines of a matching record as they stand.
+#pragma once
+
+#include <string_view>
+
+#include "platform/text_output.h"
+
+namespace finder {
+
+// "%s %s\n": the record's title (its stamp), a blank, the line. Inline:
+// with the empty pattern it runs for every line.
+inline void print_string_hit(platform::text_output& out, std::string_view title, std::string_view line) {
+    platform::put_bytes(out, title);
+    platform::put_bytes(out, " ");
+    platform::put_bytes(out, line);
+    platform::put_line_end(out);
+}
+
+// One line of a matching record and its line end.
+inline void print_line(platform::text_output& out, std::string_view line) {
+    platform::put_bytes(out, line);
+    platform::put_line_end(out);
+}
+
+// Complete lines [from, stop) of a matching record, each ending in a line
+// feed; `all_cr_lf` says every one ends in CR LF, so they go out in one piece.
+void print_lines(platform::text_output& out, const char* from, const char* stop, bool all_cr_lf);
+
+// A line [begin, end), where end is its line feed, without a CR before it.
+inline std::string_view line_content(const char* begin, const char* end) {
+    if (end > begin && end[-1] == '\r') --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+}  // namespace finder
