@@ -1,6 +1,5 @@
 #include "finder/line_buffer.h"
 
-#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -11,37 +10,23 @@ namespace finder {
 
 namespace {
 
-constexpr std::size_t block_size = 256 * 1024;
-
 // Just past the last line feed in [from, end), or `none` when there is none.
 std::size_t after_last_line_feed(const char* base, std::size_t from, std::size_t end, std::size_t none) {
     const char* lf = find_last_line_feed(base + from, base + end);
     return lf != nullptr ? static_cast<std::size_t>(lf - base) + 1 : none;
 }
 
-// Allocation failure is a value, not an exception: a line too long for the
-// memory there is must end the run through the usage failure, not a crash.
-bool grow(line_buffer& b) {
-    if (b.capacity > PTRDIFF_MAX / 2) return false;
-    std::unique_ptr<char[]> bigger{new (std::nothrow) char[b.capacity * 2]};
-    if (bigger == nullptr) return false;
-    std::memcpy(bigger.get(), b.bytes.get(), b.filled);
-    b.bytes = std::move(bigger);
-    b.capacity *= 2;
-    return true;
-}
-
 }  // namespace
 
-bool make_line_buffer(line_buffer& b) {
-    b.bytes.reset(new (std::nothrow) char[block_size]);
-    b.capacity = b.bytes != nullptr ? block_size : 0;
+// Allocation failure is a value, not an exception: it ends the run through
+// the usage failure, not a crash.
+bool make_line_buffer(line_buffer& b, std::size_t capacity) {
+    b.bytes.reset(new (std::nothrow) char[capacity]);
+    b.capacity = b.bytes != nullptr ? capacity : 0;
     return b.bytes != nullptr;
 }
 
 fill_result fill(line_buffer& b, text_source source) {
-    // Grows only when one line does not fit in three quarters of the buffer.
-    if (b.capacity - b.filled < b.capacity / 4 && !grow(b)) return fill_result::out_of_memory;
     std::ptrdiff_t got = source.read(source.context, b.bytes.get() + b.filled, b.capacity - b.filled - 1);
     if (got < 0) return fill_result::read_error;
     b.fresh = b.filled;
@@ -50,6 +35,8 @@ fill_result fill(line_buffer& b, text_source source) {
     b.lines_end = after_last_line_feed(b.bytes.get(), b.fresh, b.filled, 0);
     return fill_result::filled;
 }
+
+bool tail_too_long(const line_buffer& b) { return b.filled - b.lines_end >= b.capacity / 4 * 3; }
 
 bool tail_ends_text(const line_buffer& b) {
     std::size_t from = std::max(b.lines_end, b.fresh);
@@ -77,7 +64,14 @@ std::size_t clean_from(line_buffer& b, std::size_t dirty) {
 void carry_tail(line_buffer& b) {
     b.filled -= b.lines_end;
     if (b.lines_end != 0) std::memmove(b.bytes.get(), b.bytes.get() + b.lines_end, b.filled);
+    b.offset += b.lines_end;
     b.lines_end = b.fresh = 0;
+}
+
+void drop_front(line_buffer& b, std::size_t size) {
+    b.lines_end = size;
+    carry_tail(b);
+    b.lines_end = after_last_line_feed(b.bytes.get(), 0, b.filled, 0);
 }
 
 }  // namespace finder

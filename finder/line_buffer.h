@@ -1,5 +1,5 @@
-// The block reader's buffer, one allocation read into from the source in
-// big pieces. It is cut, front to back, into named parts:
+// The block reader's buffer, one allocation of a fixed size read into from
+// the source in big pieces. It is cut, front to back, into named parts:
 //
 //   [0, lines_end)        complete lines, the last ending in a line feed
 //   [lines_end, filled)   the unfinished last line: no line feed in it
@@ -8,9 +8,12 @@
 //                         they came
 //   [filled, capacity)    room for the next read, never less than one byte,
 //                         kept for the line feed that ends the last line
+//
+// `offset` is where byte 0 stands in the source.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "finder/record_scan.h"
@@ -23,17 +26,21 @@ struct line_buffer {
     std::size_t lines_end = 0;
     std::size_t fresh = 0;
     std::size_t filled = 0;
+    std::uint64_t offset = 0;
     bool at_end = false;  // the source has no more bytes, or a Ctrl-Z ended the text
 };
 
-enum class fill_result { filled, read_error, out_of_memory };
+enum class fill_result { filled, read_error };
 
-// A buffer of the block size; false when there is no memory for it.
-bool make_line_buffer(line_buffer& b);
+// A buffer of `capacity` bytes; false when there is no memory for it.
+bool make_line_buffer(line_buffer& b, std::size_t capacity);
 
-// Reads once after the unfinished line, growing the buffer first when that
-// line takes up most of it; sets every part from what came.
+// Reads once after the unfinished line; sets every part from what came.
 fill_result fill(line_buffer& b, text_source source);
+
+// Whether the unfinished line has taken up so much of the buffer that it
+// must be taken piece by piece.
+bool tail_too_long(const line_buffer& b);
 
 // Whether the new bytes of the unfinished line hold a Ctrl-Z.
 bool tail_ends_text(const line_buffer& b);
@@ -46,5 +53,8 @@ std::size_t clean_from(line_buffer& b, std::size_t dirty);
 
 // Moves the unfinished line to the front, for the next fill.
 void carry_tail(line_buffer& b);
+
+// Drops bytes [0, size), already taken, and finds the parts of the rest anew.
+void drop_front(line_buffer& b, std::size_t size);
 
 }  // namespace finder

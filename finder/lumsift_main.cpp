@@ -5,6 +5,7 @@
 
 #include "finder/finder_arguments.h"
 #include "finder/record_scan.h"
+#include "platform/command_line.h"
 #include "platform/file_input.h"
 #include "platform/text_output.h"
 #include "platform/usage_failure.h"
@@ -16,14 +17,19 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) platform::usage_failure(usage_text);
-    std::string_view arguments[3] = {argv[1], argv[2], argv[3]};
-    auto call = finder::parse_finder_call(arguments);
+    platform::command_line arguments = platform::read_command_line(argc, argv);
+    auto call = finder::parse_finder_call(arguments.values);
     if (!call) platform::usage_failure(usage_text);
-    int fd = platform::open_for_reading(call->file_name);
-    if (fd < 0) platform::usage_failure(usage_text);
-    finder::text_source source{platform::read_file, &fd};
-    if (finder::scan_records(call->mode, call->pattern, source, platform::standard_output()) !=
+    platform::input_file file = platform::open_for_reading(arguments.names[2]);
+    if (file.handle < 0) platform::usage_failure(usage_text);
+    // Writing into the file being read would feed the search its own output,
+    // without end: the file is left as it was, with nothing written to it.
+    if (platform::is_standard_output(file)) platform::refuse_output_and_fail(usage_text);
+    finder::text_source source{platform::read_file, &file, file.regular ? platform::read_file_at : nullptr};
+    // A character with no code page 932 form never occurs in the file: such a
+    // pattern finds nothing, as one that holds a line end.
+    std::string_view pattern = arguments.representable[1] ? call->pattern : "\n";
+    if (finder::scan_records(call->mode, pattern, source, platform::standard_output()) !=
         finder::scan_result::end_of_text)
         platform::usage_failure(usage_text);
     platform::finish(0, usage_text);

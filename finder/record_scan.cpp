@@ -1,19 +1,38 @@
-// The text is read in big blocks into a line buffer; the complete lines of
+// The text is read in blocks into a fixed line buffer; the complete lines of
 // each go to the line scan, and the unfinished last line is carried to the
 // front for the next read. Real memos seldom hold a Ctrl-Z or a CR that is
 // not part of a CR LF, so a block is scanned as read, and only from the
 // first line that holds one are the reading rules applied. A CR before a
-// line feed stays; it is never part of a line's content.
+// line feed stays; it is never part of a line's content. A line that fills
+// most of the buffer is taken piece by piece instead (long_line.h), so the
+// buffer never grows.
 #include "finder/record_scan.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "finder/line_buffer.h"
 #include "finder/line_scan.h"
+#include "finder/long_line.h"
+#include "memo_text/reading_rules.h"
 
 namespace finder {
 
 namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
+constexpr std::size_t smallest_block = 16;
+
+// Whether the reader of the output has gone is asked once in this many
+// blocks: a run that writes nothing would not notice otherwise.
+constexpr unsigned blocks_between_probes = 16;
+
+struct scan {
+    line_scan lines;
+    line_buffer buffer;
+    long_line long_one;
+    text_source source;
+};
 
 // The complete lines as read; returns where the first line that needs the
 // reading rules starts, or `none`.
@@ -31,23 +50,62 @@ void clean_and_rescan(line_scan& s, line_buffer& b, std::size_t dirty) {
     scan_lines(s, b.bytes.get() + dirty, b.bytes.get() + clean_end, false);
 }
 
+// The buffer's front goes on the long line: up to its line feed, or to a
+// Ctrl-Z, which also ends the text. What follows it stays for the line scan.
+bool continue_long_line(scan& t) {
+    line_buffer& b = t.buffer;
+    char* base = b.bytes.get();
+    auto* stop = static_cast<char*>(std::memchr(base, memo_text::line_feed, b.filled));
+    std::size_t piece = stop != nullptr ? static_cast<std::size_t>(stop - base) : b.filled;
+    if (auto* z = static_cast<char*>(std::memchr(base, memo_text::end_of_text, piece))) {
+        piece = static_cast<std::size_t>(z - base);
+        b.at_end = true;
+        stop = z;
+    }
+    if (!take_long_line_piece(t.lines, t.long_one, base, base + piece, t.source)) return false;
+    if (stop != nullptr || b.at_end) finish_long_line(t.lines, t.long_one);
+    if (b.at_end) {
+        b.filled = b.lines_end = 0;
+        return true;
+    }
+    drop_front(b, stop != nullptr ? piece + 1 : b.filled);
+    return true;
+}
+
+// The unfinished line is too long to carry: it goes on piece by piece.
+bool start_long_line_from_tail(scan& t) {
+    line_buffer& b = t.buffer;
+    start_long_line(t.lines, t.long_one, b.offset);
+    if (!take_long_line_piece(t.lines, t.long_one, b.bytes.get(), b.bytes.get() + b.filled, t.source)) return false;
+    drop_front(b, b.filled);
+    return true;
+}
+
+// One read and everything it makes ready.
+scan_result step(scan& t) {
+    line_buffer& b = t.buffer;
+    if (fill(b, t.source) == fill_result::read_error) return scan_result::read_error;
+    if (t.long_one.active && !continue_long_line(t)) return scan_result::out_of_memory;
+    if (t.long_one.active) return scan_result::end_of_text;  // the whole read was the long line's
+    if (std::size_t dirty = scan_clean_lines(t.lines, b); dirty != none) clean_and_rescan(t.lines, b, dirty);
+    carry_tail(b);
+    if (!b.at_end && tail_too_long(b) && !start_long_line_from_tail(t)) return scan_result::out_of_memory;
+    return scan_result::end_of_text;
+}
+
 }  // namespace
 
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
-                         platform::text_output& out) {
-    line_scan s = start_line_scan(mode, pattern, out);
-    line_buffer b;
-    if (!make_line_buffer(b)) return scan_result::out_of_memory;
-    while (!b.at_end) {
-        switch (fill(b, source)) {
-            case fill_result::read_error: return scan_result::read_error;
-            case fill_result::out_of_memory: return scan_result::out_of_memory;
-            case fill_result::filled: break;
-        }
-        if (std::size_t dirty = scan_clean_lines(s, b); dirty != none) clean_and_rescan(s, b, dirty);
-        carry_tail(b);
+                         platform::text_output& out, scan_options options) {
+    scan t{start_line_scan(mode, pattern, out), {}, {}, source};
+    if (!make_line_buffer(t.buffer, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
+    for (unsigned blocks = 1; !t.buffer.at_end; ++blocks) {
+        if (scan_result r = step(t); r != scan_result::end_of_text) return r;
+        // A failed write stops the reading: nothing more could be delivered.
+        if (out.failed || (blocks % blocks_between_probes == 0 && platform::output_dead(out)))
+            return scan_result::output_failed;
     }
-    return scan_result::end_of_text;
+    return out.failed ? scan_result::output_failed : scan_result::end_of_text;
 }
 
 }  // namespace finder

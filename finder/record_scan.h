@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "finder/scan_mode.h"
@@ -14,16 +15,26 @@ namespace finder {
 // Fills up to `capacity` bytes; returns how many, 0 at the end, < 0 on error.
 using read_fn = std::ptrdiff_t (*)(void* context, char* into, std::size_t capacity);
 
+// The same from an offset of the source, leaving its position alone.
+using read_at_fn = std::ptrdiff_t (*)(void* context, std::uint64_t offset, char* into, std::size_t capacity);
+
 struct text_source {
     read_fn read;
     void* context;
+    read_at_fn read_at = nullptr;  // null: the source cannot go back (a pipe)
 };
 
-enum class scan_result { end_of_text, read_error, out_of_memory };
+struct scan_options {
+    std::size_t block_size = 256 * 1024;  // tests make it small, so that every path runs on tiny texts
+};
 
-// Reads the whole text once and writes what matches. Lines of any length are
-// held whole; memory otherwise stays at one block.
+enum class scan_result { end_of_text, read_error, out_of_memory, output_failed };
+
+// Reads the text once and writes what matches; stops as soon as the output
+// has failed. Memory stays at one block, whatever the line lengths, except
+// for a line that is being searched in a source that cannot go back: that
+// is held until it is known whether it is printed.
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
-                         platform::text_output& out);
+                         platform::text_output& out, scan_options options = {});
 
 }  // namespace finder

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string out;
     auto text = test_support::string_output(out);
-    int status = generator::list_month(std::span(arguments, count), {2026, 12}, *text);
+    int status = generator::list_month(std::span(arguments, count), generator::year_month{2026, 12}, *text);
     platform::flush(*text);
     if (status == 1) {
         if (out != "\r\n\tA>dayrill /yNN /mNN\r\n") std::abort();

@@ -2,8 +2,9 @@
 // several read sizes, against the line-by-line model: wrong answers count as
 // failures, not only crashes.
 //
-// Input layout: byte 0 picks the mode and read size, byte 1 the pattern
-// length, then the pattern, then the text.
+// Input layout: byte 0 picks the mode, the read size, the block size and
+// whether the source can be read again; byte 1 the pattern length; then the
+// pattern, then the text. Small blocks take long lines piece by piece.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -20,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     std::string_view pattern = bytes.substr(0, pattern_size);
     std::string_view text = bytes.substr(pattern_size);
-    auto got = test_support::scan_bytes(mode, pattern, text, piece);
+    const std::size_t block_sizes[] = {16, 37, 256, 256 * 1024};
+    test_support::scan_setup setup{piece, block_sizes[(data[0] >> 4) & 3], (data[0] & 0x40) == 0};
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result != finder::scan_result::end_of_text) std::abort();
     if (got.out != test_support::scan_model(mode, pattern, text)) std::abort();
     return 0;

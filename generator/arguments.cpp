@@ -28,22 +28,22 @@ std::int16_t full_year(std::int16_t year) {
 }
 
 std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments,
-                                            year_month today) {
-    if (arguments.empty()) return today;
-    if (arguments.size() != 2) return std::nullopt;
-    year_month chosen = today;
+                                            std::optional<year_month> today) {
+    if (arguments.size() != 0 && arguments.size() != 2) return std::nullopt;
+    std::optional<std::int16_t> year, month;
     for (std::string_view argument : arguments) {
         if (!argument.starts_with('/')) continue;  // not an option: skipped
         char letter = argument.size() > 1 ? argument[1] : '\0';
         std::int16_t value = read_decimal(argument.substr(argument.size() > 1 ? 2 : 1));
         if (letter == 'm')
-            chosen.month = value;
+            month = value;
         else if (letter == 'y')
-            chosen.year = full_year(value);
+            year = full_year(value);
         else
             return std::nullopt;
     }
-    return chosen;
+    if ((!year || !month) && !today) return std::nullopt;
+    return year_month{year ? *year : today->year, month ? *month : today->month};
 }
 
 }  // namespace generator

@@ -21,9 +21,10 @@ std::int16_t read_decimal(std::string_view text);
 std::int16_t full_year(std::int16_t year);
 
 // Year and month the arguments ask for; what no option sets is taken from
-// `today`. Nothing when the call is a usage failure. The month is not range
-// checked here: the calendar does that.
+// `today`. Nothing when the call is a usage failure, or when today's date is
+// needed and the clock could not give it. The month is not range checked
+// here: the calendar does that.
 std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments,
-                                            year_month today);
+                                            std::optional<year_month> today);
 
 }  // namespace generator

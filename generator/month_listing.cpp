@@ -11,7 +11,7 @@ namespace {
 
 void write_days(year_month chosen, std::int32_t count, platform::text_output& out) {
     std::int16_t weekday = first_weekday(count);
-    for (std::int16_t day = 1; day <= month_days[chosen.month]; ++day) {
+    for (std::int16_t day = 1; day <= month_days[chosen.month] && !out.failed; ++day) {
         day_entry entry{chosen.year, chosen.month, day, weekday_name(weekday),
                         holiday_name(static_cast<std::int16_t>(chosen.month * 100 + day))};
         char text[day_entry_capacity];
@@ -22,7 +22,7 @@ void write_days(year_month chosen, std::int32_t count, platform::text_output& ou
 
 }  // namespace
 
-int list_month(std::span<const std::string_view> arguments, year_month today,
+int list_month(std::span<const std::string_view> arguments, std::optional<year_month> today,
                platform::text_output& out) {
     auto chosen = choose_year_month(arguments, today);
     // Every check comes before the first entry: a bad call lists nothing.

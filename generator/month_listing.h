@@ -2,6 +2,7 @@
 // date to the month's entries, or to the usage text.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -13,8 +14,9 @@ namespace generator {
 inline constexpr std::string_view usage_text = "\n\tA>dayrill /yNN /mNN";
 
 // Writes one entry per day of the month the arguments ask for and returns 0;
-// on a bad call writes only the usage text and returns 1.
-int list_month(std::span<const std::string_view> arguments, year_month today,
+// on a bad call writes only the usage text and returns 1. `today` is nothing
+// when the clock could not be read. The listing stops at a failed write.
+int list_month(std::span<const std::string_view> arguments, std::optional<year_month> today,
                platform::text_output& out);
 
 }  // namespace generator

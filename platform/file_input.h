@@ -2,15 +2,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
 
-// The open file's descriptor, or -1 when it cannot be opened.
-int open_for_reading(std::string_view name);
+struct input_file {
+    std::intptr_t handle;  // the descriptor or handle; -1 when it could not be opened
+    bool regular;          // a regular file: it can be read again from an offset
+};
+
+input_file open_for_reading(std::string_view name);
 
 // Reads up to `capacity` bytes; returns how many, 0 at the end, -1 on error.
-// `context` points at the descriptor.
+// `context` points at the input_file.
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity);
+
+// The same from `offset`, without moving the file's position.
+std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity);
+
+// Whether standard output is this same regular file: then every line found
+// would be read again and found again, without end.
+bool is_standard_output(const input_file& file);
 
 }  // namespace platform

@@ -1,9 +1,6 @@
 #include "platform/text_output.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 namespace platform {
 
@@ -13,17 +10,6 @@ void drain_buffer(text_output& out) {
     if (!out.failed && out.used > 0 && !out.drain(out.context, out.buffer, out.used))
         out.failed = true;
     out.used = 0;
-}
-
-bool write_all(void*, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -56,12 +42,9 @@ bool flush(text_output& out) {
     return !out.failed;
 }
 
-text_output& standard_output() {
-    // A reader that goes away must show as a failed write, not kill the run.
-    static bool sigpipe_ignored = (std::signal(SIGPIPE, SIG_IGN), true);
-    (void)sigpipe_ignored;
-    static text_output out{write_all, nullptr, false, 0, {}};
-    return out;
+bool output_dead(text_output& out) {
+    if (!out.failed && out.gone != nullptr && out.gone(out.context)) out.failed = true;
+    return out.failed;
 }
 
 }  // namespace platform

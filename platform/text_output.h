@@ -12,11 +12,15 @@ namespace platform {
 // Receives a full buffer; returns false when the bytes could not all be taken.
 using drain_fn = bool (*)(void* context, const char* bytes, std::size_t size);
 
+// Whether whoever reads the output has gone, so nothing written could arrive.
+using gone_fn = bool (*)(void* context);
+
 inline constexpr std::size_t output_buffer_size = 64 * 1024;
 
 struct text_output {
-    drain_fn drain;
-    void* context;
+    drain_fn drain = nullptr;
+    gone_fn gone = nullptr;  // null: never gone
+    void* context = nullptr;
     bool failed = false;
     std::size_t used = 0;  // bytes waiting in buffer, always < output_buffer_size
     char buffer[output_buffer_size];
@@ -43,6 +47,10 @@ inline void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
 
 // Drains what is buffered; true when every byte ever put was written.
 bool flush(text_output& out);
+
+// Whether the output has failed, or its reader has gone: then the work that
+// feeds it should stop, though nothing may have been written yet.
+bool output_dead(text_output& out);
 
 // The process's own standard output.
 text_output& standard_output();

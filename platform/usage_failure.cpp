@@ -17,6 +17,11 @@ void usage_failure(std::string_view usage_text) {
     std::exit(1);
 }
 
+void refuse_output_and_fail(std::string_view usage_text) {
+    standard_output().failed = true;  // a dead output drops the usage text too
+    usage_failure(usage_text);
+}
+
 void finish(int status, std::string_view usage_text) {
     if (!flush(standard_output())) usage_failure(usage_text);
     std::exit(status);

@@ -13,6 +13,10 @@ void put_usage(text_output& out, std::string_view usage_text);
 
 [[noreturn]] void usage_failure(std::string_view usage_text);
 
+// The usage failure's status, with nothing written: for an output that must
+// be left as it was.
+[[noreturn]] void refuse_output_and_fail(std::string_view usage_text);
+
 // Flushes standard output and ends the process: with `status` when every
 // byte was written, otherwise through the usage failure.
 [[noreturn]] void finish(int status, std::string_view usage_text);

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "generator/month_listing.h"
+#include "tests/capture.h"
+#include "tests/memo_bytes.h"
+
 namespace {
 
 using generator::choose_year_month;
@@ -69,6 +73,30 @@ TEST(arguments_test, choose_year_month) {
             EXPECT_EQ(chosen->year, c.chosen->year);
             EXPECT_EQ(chosen->month, c.chosen->month);
         }
+    }
+}
+
+// When the clock cannot be read, a call that needs today's date is a usage
+// failure, never a listing of some default month; a full call still lists.
+TEST(arguments_test, an_unreadable_clock_fails_only_the_calls_that_need_it) {
+    const call_case cases[] = {
+        {{}, std::nullopt},
+        {{"/m5", "x"}, std::nullopt},
+        {{"a", "b"}, std::nullopt},
+        {{"/y90", "/y91"}, std::nullopt},
+        {{"/y90", "/m5"}, year_month{1990, 5}},
+        {{"/m5", "/y90"}, year_month{1990, 5}},
+    };
+    for (const call_case& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        auto chosen = choose_year_month(c.arguments, std::nullopt);
+        ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
+        std::string out;
+        auto text = test_support::string_output(out);
+        int status = generator::list_month(c.arguments, std::nullopt, *text);
+        platform::flush(*text);
+        EXPECT_EQ(status, chosen ? 0 : 1);
+        EXPECT_EQ(out.substr(0, 13), chosen ? "# 1990/05/01 " : test_support::dayrill_usage.substr(0, 13));
     }
 }
 

@@ -9,15 +9,26 @@ namespace test_support {
 namespace {
 
 struct piece_reader {
-    std::string_view rest;
+    std::string_view text;
+    std::size_t at;
     std::size_t piece_size;
+    bool fail_after_text;
 };
 
 std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
-    std::size_t n = std::min({capacity, reader->piece_size, reader->rest.size()});
-    std::memcpy(into, reader->rest.data(), n);
-    reader->rest.remove_prefix(n);
+    if (reader->at == reader->text.size() && reader->fail_after_text) return -1;
+    std::size_t n = std::min({capacity, reader->piece_size, reader->text.size() - reader->at});
+    std::memcpy(into, reader->text.data() + reader->at, n);
+    reader->at += n;
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
+    auto* reader = static_cast<piece_reader*>(context);
+    if (offset > reader->text.size()) return -1;
+    std::size_t n = std::min({capacity, reader->piece_size, reader->text.size() - static_cast<std::size_t>(offset)});
+    std::memcpy(into, reader->text.data() + offset, n);
     return static_cast<std::ptrdiff_t>(n);
 }
 
@@ -37,11 +48,12 @@ std::unique_ptr<platform::text_output> string_output(std::string& into) {
 }
 
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
-                         std::size_t piece_size) {
+                         const scan_setup& setup) {
     captured_scan captured{};
     auto out = string_output(captured.out);
-    piece_reader reader{text, piece_size};
-    captured.result = finder::scan_records(mode, pattern, {read_piece, &reader}, *out);
+    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text};
+    finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr};
+    captured.result = finder::scan_records(mode, pattern, source, *out, {setup.block_size});
     platform::flush(*out);
     return captured;
 }

@@ -15,11 +15,24 @@ struct captured_scan {
     std::string out;
 };
 
+// How the text reaches the scan.
+struct scan_setup {
+    std::size_t piece_size = 1 << 20;     // the most one read returns
+    std::size_t block_size = 256 * 1024;  // the scan's buffer
+    bool seekable = true;                 // the source can be read again from an offset
+    bool fail_after_text = false;         // the read after the last byte fails
+};
+
 // A text output whose drained bytes are appended to `into`; flush it before
 // reading `into`.
 std::unique_ptr<platform::text_output> string_output(std::string& into);
 
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
-                         std::size_t piece_size = 1 << 20);
+                         const scan_setup& setup);
+
+inline captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+                                std::size_t piece_size = 1 << 20) {
+    return scan_bytes(mode, pattern, text, scan_setup{piece_size});
+}
 
 }  // namespace test_support

@@ -48,7 +48,7 @@ std::string random_memo(std::mt19937& rng) {
     std::string_view arguments[] = {year, month};
     std::string listing;
     auto out = test_support::string_output(listing);
-    generator::list_month(arguments, {2026, 12}, *out);
+    generator::list_month(arguments, generator::year_month{2026, 12}, *out);
     platform::flush(*out);
     // A note after the first colon with nothing on it, in some entries.
     std::string text;
@@ -62,11 +62,23 @@ std::string random_memo(std::mt19937& rng) {
     return text;
 }
 
-void expect_same(scan_mode mode, const std::string& pattern, const std::string& text, std::size_t piece) {
-    auto got = test_support::scan_bytes(mode, pattern, text, piece);
+void expect_same(scan_mode mode, const std::string& pattern, const std::string& text,
+                 const test_support::scan_setup& setup) {
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
     ASSERT_EQ(got.result, finder::scan_result::end_of_text);
     ASSERT_EQ(got.out, test_support::scan_model(mode, pattern, text))
-        << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << piece;
+        << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << setup.piece_size
+        << ", block " << setup.block_size << (setup.seekable ? ", seekable" : ", a pipe");
+}
+
+// Reads of every size; a small block in a third of the cases, so that lines
+// taken piece by piece turn up in small texts, from a file or from a pipe.
+test_support::scan_setup random_setup(std::mt19937& rng, std::size_t largest_piece) {
+    test_support::scan_setup setup;
+    setup.piece_size = std::uniform_int_distribution<std::size_t>(1, largest_piece)(rng);
+    if (rng() % 3 == 0) setup.block_size = std::uniform_int_distribution<std::size_t>(16, 400)(rng);
+    setup.seekable = rng() % 2 == 0;
+    return setup;
 }
 
 TEST(differential_test, random_texts_match_the_model) {
@@ -74,9 +86,9 @@ TEST(differential_test, random_texts_match_the_model) {
     for (int round = 0; round < 1500; ++round) {
         std::string text = random_text(rng);
         std::string pattern = random_pattern(rng, text);
-        std::size_t piece = std::uniform_int_distribution<std::size_t>(1, 70000)(rng);
+        auto setup = random_setup(rng, 70000);
         for (scan_mode mode : {scan_mode::title, scan_mode::string})
-            expect_same(mode, pattern, text, piece);
+            expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -85,9 +97,12 @@ TEST(differential_test, generated_memos_match_the_model) {
     const char* patterns[] = {"(Sun)", "05/03", "\x89\xef\x8b\x63", "meeting", ":", "", "END", "# 19", " ("};
     for (int round = 0; round < 60; ++round) {
         std::string text = random_memo(rng);
+        test_support::scan_setup setup{static_cast<std::size_t>(1 + round * 97)};
+        if (round % 3 == 1) setup.block_size = 40 + static_cast<std::size_t>(round);  // the headers are 58 bytes
+        setup.seekable = round % 2 == 0;
         for (const char* pattern : patterns)
             for (scan_mode mode : {scan_mode::title, scan_mode::string})
-                expect_same(mode, pattern, text, 1 + round * 97);
+                expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -106,9 +121,34 @@ TEST(differential_test, long_memos_with_scattered_special_bytes) {
             text.insert(at, specials[std::uniform_int_distribution<std::size_t>(0, 5)(rng)]);
         }
         const char* pattern = patterns[round % 7];
-        std::size_t piece = round % 3 == 0 ? 4099 : 1 << 20;
+        test_support::scan_setup setup{round % 3 == 0 ? std::size_t{4099} : std::size_t{1} << 20};
         for (scan_mode mode : {scan_mode::title, scan_mode::string})
-            expect_same(mode, pattern, text, piece);
+            expect_same(mode, pattern, text, setup);
+    }
+}
+
+// Long lines against small blocks: every line is taken piece by piece, with
+// patterns that cross the cuts, CRs and Ctrl-Zs inside the lines.
+TEST(differential_test, lines_longer_than_the_block) {
+    std::mt19937 rng(2026);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        std::size_t lines = rng() % 8;
+        for (std::size_t i = 0; i < lines; ++i) {
+            std::size_t size = rng() % 4 == 0 ? 0 : rng() % 300;
+            for (std::size_t j = 0; j < size; ++j) text += "aab\r"[rng() % (j % 50 == 0 ? 4 : 3)];
+            if (rng() % 40 == 0) text += '\x1a';
+            text += rng() % 2 ? "\r\n" : "\n";
+        }
+        if (rng() % 2) text.pop_back();
+        std::string pattern = round % 9 == 0 ? "" : std::string(1 + rng() % 12, 'a') + (rng() % 2 ? "b" : "");
+        test_support::scan_setup setup;
+        setup.piece_size = 1 + rng() % 100;
+        setup.block_size = 16 + rng() % 64;
+        setup.seekable = round % 2 == 0;
+        setup.fail_after_text = round % 5 == 0 && text.find('\x1a') != std::string::npos;
+        for (scan_mode mode : {scan_mode::title, scan_mode::string})
+            expect_same(mode, pattern, text, setup);
     }
 }
 

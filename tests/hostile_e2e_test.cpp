@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/memo_bytes.h"
 #include "tests/run_program.h"
@@ -26,12 +28,29 @@ const std::string& generator_usage = test_support::dayrill_usage;
 class hostile_e2e_test : public ::testing::Test {
 protected:
     void SetUp() override { dir = test_support::make_temp_dir(); }
+    void TearDown() override {
+        for (std::thread& writer : writers) writer.join();
+    }
     std::string file(const std::string& name, const std::string& bytes) {
         std::string path = dir + "/" + name;
         test_support::write_whole_file(path, bytes);
         return path;
     }
+    // A FIFO that a thread fills with `bytes` once a reader opens it, in
+    // pieces no larger than a pipe holds, until the reader goes away.
+    std::string fifo_fed(std::string bytes) {
+        std::string path = dir + "/fifo" + std::to_string(writers.size());
+        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        writers.emplace_back([path, bytes = std::move(bytes)] {
+            int fd = ::open(path.c_str(), O_WRONLY);
+            for (std::size_t at = 0; at < bytes.size(); at += 65536)
+                if (::write(fd, bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at)) < 0) break;
+            ::close(fd);
+        });
+        return path;
+    }
     std::string dir;
+    std::vector<std::thread> writers;
 };
 
 struct hostile_file {
@@ -73,42 +92,28 @@ TEST_F(hostile_e2e_test, hostile_files_give_the_model_output) {
 }
 
 TEST_F(hostile_e2e_test, fifo_is_read_like_a_file) {
-    std::string fifo = dir + "/fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string memo = "# 1990/05/03 (Thu) --\r\n:dentist\r\n\r\n# 1990/05/04 (Fri) --\r\n:\r\n\r\n";
-    std::thread writer([&] {
-        int fd = ::open(fifo.c_str(), O_WRONLY);
-        for (int i = 0; i < 1000; ++i) (void)!::write(fd, memo.data(), memo.size());
-        ::close(fd);
-    });
-    auto r = run_program({LUMSIFT_PATH, "/s", "dentist", fifo});
-    writer.join();
+    std::string memo = "# 1990/05/03 (Thu) --\r\n:dentist\r\n\r\n# 1990/05/04 (Fri) --\r\n:\r\n\r\n", text;
+    std::string one = "# 1990/05/03  :dentist\r\n", all;
+    for (int i = 0; i < 1000; ++i) text += memo, all += one;
+    auto r = run_program({LUMSIFT_PATH, "/s", "dentist", fifo_fed(text)});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    std::string one = "# 1990/05/03  :dentist\r\n", all;
-    for (int i = 0; i < 1000; ++i) all += one;
     EXPECT_EQ(r.out, all);
 }
 
 // A pipe hands over at most 64 KiB a read: one line of 64 MiB arrives in a
-// thousand pieces and must still be found whole.
+// thousand pieces and must still be found whole, in either mode.
 TEST_F(hostile_e2e_test, long_line_through_a_fifo) {
-    std::string fifo = dir + "/fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string line(64u << 20, 'x');
     line.back() = 'Q';
     std::string text = "t\n" + line + "\n";
-    std::thread writer([&] {
-        int fd = ::open(fifo.c_str(), O_WRONLY);
-        for (std::size_t at = 0; at < text.size(); at += 65536)
-            (void)!::write(fd, text.data() + at, std::min<std::size_t>(65536, text.size() - at));
-        ::close(fd);
-    });
-    auto r = run_program({LUMSIFT_PATH, "/s", "xQ", fifo});
-    writer.join();
+    auto r = run_program({LUMSIFT_PATH, "/s", "xQ", fifo_fed(text)});
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out == "t " + line + "\r\n") << "output of " << r.out.size() << " bytes differs";
+    r = run_program({LUMSIFT_PATH, "/t", "", fifo_fed("\n" + line + "\nz")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == line + "\r\nz\r\n") << "output of " << r.out.size() << " bytes differs";
 }
 
 TEST_F(hostile_e2e_test, huge_arguments) {
@@ -169,6 +174,80 @@ TEST_F(hostile_e2e_test, broken_standard_output) {
     }
 }
 
+// Once the reader of the output has gone, the work stops within a block,
+// even when the input never ends.
+TEST_F(hostile_e2e_test, output_gone_stops_an_endless_input) {
+    run_options early;
+    early.target = stdout_to::early_close;
+    early.timeout_seconds = 20;
+    const std::vector<std::string> calls[] = {
+        {LUMSIFT_PATH, "/t", "", "/dev/zero"},
+        {"/bin/sh", "-c", "yes | " LUMSIFT_PATH " /s y /dev/stdin"},
+        {"/bin/sh", "-c", "yes | " LUMSIFT_PATH " /t y /dev/stdin"},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.back());
+        auto r = run_program(call, early);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// Standard output appended to the very file being read would grow it without
+// end: nothing is written, the file stays as it was, and the run fails.
+TEST_F(hostile_e2e_test, input_that_is_the_output_is_refused) {
+    std::string memo = "# 1990/05/03 (Thu) --\r\n:note\r\n\r\n";
+    std::string path = file("self", memo);
+    run_options self;
+    self.target = stdout_to::file;
+    self.stdout_file = path;
+    for (const char* mode : {"/s", "/t"}) {
+        auto r = run_program({LUMSIFT_PATH, mode, "", path}, self);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(test_support::read_whole_file(path), memo);
+    }
+    // Another file, and /dev/null on both sides, are ordinary runs.
+    self.stdout_file = dir + "/other";
+    EXPECT_EQ(run_program({LUMSIFT_PATH, "/s", "note", path}, self).status, 0);
+    EXPECT_EQ(test_support::read_whole_file(self.stdout_file), "# 1990/05/03  :note\r\n");
+    self.stdout_file = "/dev/null";
+    EXPECT_EQ(run_program({LUMSIFT_PATH, "/s", "note", "/dev/null"}, self).status, 0);
+}
+
+// A file-size limit makes the write fail (EFBIG); it must not kill the run
+// with a signal.
+TEST_F(hostile_e2e_test, file_size_limit_is_a_failed_write) {
+    std::string memo = file("memo", run_program({DAYRILL_PATH, "/y90", "/m5"}).out);
+    run_options limited;
+    limited.target = stdout_to::file;
+    limited.file_size_limit = 1024;
+    const std::vector<std::string> calls[] = {{DAYRILL_PATH, "/y90", "/m5"}, {LUMSIFT_PATH, "/s", "", memo}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call[0]);
+        limited.stdout_file = dir + "/out" + std::to_string(call.size());
+        auto r = run_program(call, limited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// A non-blocking standard output says "try again" when the pipe is full:
+// every byte must still arrive, and the run succeed.
+TEST_F(hostile_e2e_test, non_blocking_output_loses_nothing) {
+    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out, big;
+    while (big.size() < (4u << 20)) big += month;
+    std::string path = file("big", big);
+    run_options nonblocking;
+    nonblocking.nonblocking_stdout = true;
+    auto r = run_program({LUMSIFT_PATH, "/t", "", path}, nonblocking);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == big) << r.out.size() << " of " << big.size() << " bytes";
+    r = run_program({DAYRILL_PATH, "/y90", "/m5"}, nonblocking);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, month);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define MEMO_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -177,25 +256,32 @@ TEST_F(hostile_e2e_test, broken_standard_output) {
 #endif
 #endif
 
-// A line longer than the memory the process may have: a usage failure, with
-// nothing on standard error, never an abort. (ASan needs more address space
-// than any such limit leaves, so sanitized builds skip this case.)
-TEST_F(hostile_e2e_test, line_beyond_memory_is_a_usage_failure) {
+// A line in a regular file is never held: with far less address space than
+// the line takes, both modes find it, the line read again to be printed.
+// Through a pipe a line being searched is held until it is known whether it
+// is printed, so one beyond the memory there is ends in the usage failure,
+// with nothing on standard error, never an abort. (ASan needs more address
+// space than any such limit leaves, so sanitized builds skip this case.)
+TEST_F(hostile_e2e_test, long_lines_within_a_small_address_space) {
 #if defined(MEMO_UNDER_ASAN) || defined(MEMO_UNDER_EMULATOR)
     GTEST_SKIP() << "address space limits do not combine with AddressSanitizer or an emulator";
 #else
-    std::string path = file("long", std::string(48u << 20, 'x'));
-    run_options options;
-    options.address_space_limit = 64u << 20;
-    auto r = run_program({LUMSIFT_PATH, "/s", "x", path}, options);
+    std::string line(48u << 20, 'x');
+    std::string path = file("long", "t\n" + line);
+    run_options small;
+    small.address_space_limit = 32u << 20;
+    auto r = run_program({LUMSIFT_PATH, "/s", "x", path}, small);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == "t " + line + "\r\n") << r.out.size() << " bytes";
+    r = run_program({LUMSIFT_PATH, "/t", "t", path}, small);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == "t\r\n" + line + "\r\n") << r.out.size() << " bytes";
+    std::string fifo = fifo_fed("t\n" + line);
+    r = run_program({LUMSIFT_PATH, "/s", "y", fifo}, small);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, finder_usage);
     EXPECT_EQ(r.err, "");
-    options.address_space_limit = 256u << 20;  // enough: the line is found whole
-    r = run_program({LUMSIFT_PATH, "/t", "x", path}, options);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.size(), (48u << 20) + 2);
 #endif
 }
 

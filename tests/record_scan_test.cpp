@@ -18,7 +18,8 @@ struct fixture {
     scan_mode mode;
     std::string pattern;
     std::string text;
-    std::string expected;  // exact bytes written
+    std::string expected;           // exact bytes written
+    bool read_fails_after = false;  // the read after the text fails
 };
 
 const std::string stamp = "# 1990/05/03 ";
@@ -40,6 +41,8 @@ const fixture fixtures[] = {
     {"ctrl_z_ends_the_text", scan_mode::string, "a", "#\na\n\x1a" "a\n", "# a\r\n"},
     {"ctrl_z_mid_line", scan_mode::string, "ab", "#\nab\x1a" "cd\nab\n", "# ab\r\n"},
     {"ctrl_z_first", scan_mode::title, "", "\x1a" "a\n", ""},
+    // The Ctrl-Z in an unfinished line ends the text before the failing read.
+    {"ctrl_z_in_unfinished_line_then_read_error", scan_mode::string, "a", "t\nab\x1a", "t ab\r\n", true},
     {"no_empty_lines_is_one_record", scan_mode::string, "x", "t\nx\ny x\n", "t x\r\nt y x\r\n"},
     {"empty_text", scan_mode::title, "", "", ""},
     {"empty_pattern_title_mode", scan_mode::title, "", "\n\na\nb\n\n\nc", "a\r\nb\r\n\r\nc\r\n"},
@@ -62,16 +65,22 @@ const fixture fixtures[] = {
     {"pattern_with_lf_never_matches", scan_mode::title, "a\nb", "a\nb\n", ""},
 };
 
-TEST(record_scan_test, fixtures_at_every_read_size) {
+// Every fixture at every read size, with the usual block and with blocks so
+// small that long lines are taken piece by piece, from a file and a pipe.
+TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
     for (const fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         // The model is checked against the fixture too, so it can serve as an oracle.
         ASSERT_EQ(test_support::scan_model(f.mode, f.pattern, f.text), f.expected);
-        for (std::size_t piece : {1, 2, 3, 7, 127, 4096, 1 << 20}) {
-            auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, piece);
-            ASSERT_EQ(got.result, finder::scan_result::end_of_text);
-            ASSERT_EQ(got.out, f.expected) << "piece size " << piece;
-        }
+        for (std::size_t block : {std::size_t{16}, std::size_t{64}, std::size_t{256 * 1024}})
+            for (bool seekable : {true, false})
+                for (std::size_t piece : {1, 2, 3, 7, 127, 4096, 1 << 20}) {
+                    auto got = test_support::scan_bytes(f.mode, f.pattern, f.text,
+                                                        {piece, block, seekable, f.read_fails_after});
+                    ASSERT_EQ(got.result, finder::scan_result::end_of_text);
+                    ASSERT_EQ(got.out, f.expected) << "piece " << piece << ", block " << block
+                                                   << (seekable ? ", seekable" : ", a pipe");
+                }
     }
 }
 
@@ -91,7 +100,7 @@ TEST(record_scan_test, very_long_lines_are_held_whole) {
 std::ptrdiff_t failing_read(void*, char*, std::size_t) { return -1; }
 
 TEST(record_scan_test, read_error_is_reported) {
-    platform::text_output out{[](void*, const char*, std::size_t) { return true; }, nullptr, false, 0, {}};
+    platform::text_output out{[](void*, const char*, std::size_t) { return true; }, nullptr, nullptr, false, 0, {}};
     auto result = finder::scan_records(scan_mode::title, "a", {failing_read, nullptr}, out);
     EXPECT_EQ(result, finder::scan_result::read_error);
 }

@@ -17,13 +17,17 @@ namespace test_support {
 
 namespace {
 
-void redirect_stdout(stdout_to target, int pipe_write) {
-    if (target == stdout_to::closed) {
-        ::close(STDOUT_FILENO);
-        return;
+void redirect_stdout(const run_options& options, int pipe_write) {
+    switch (options.target) {
+        case stdout_to::closed: ::close(STDOUT_FILENO); return;
+        case stdout_to::dev_full: ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); return;
+        case stdout_to::file:
+            ::dup2(::open(options.stdout_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600), STDOUT_FILENO);
+            return;
+        default:
+            if (options.nonblocking_stdout) ::fcntl(pipe_write, F_SETFL, ::fcntl(pipe_write, F_GETFL) | O_NONBLOCK);
+            ::dup2(pipe_write, STDOUT_FILENO);
     }
-    int fd = target == stdout_to::dev_full ? ::open("/dev/full", O_WRONLY) : pipe_write;
-    ::dup2(fd, STDOUT_FILENO);
 }
 
 struct stream {
@@ -40,12 +44,19 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
         throw std::runtime_error("pipe failed");
     pid_t child = ::fork();
     if (child == 0) {
+        // The programs must guard against these themselves, as under a shell.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
         ::dup2(in_pipe[0], STDIN_FILENO);
         ::dup2(err_pipe[1], STDERR_FILENO);
-        redirect_stdout(options.target, out_pipe[1]);
+        redirect_stdout(options, out_pipe[1]);
         if (options.address_space_limit != 0) {
             rlimit limit{options.address_space_limit, options.address_space_limit};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.file_size_limit != 0) {
+            rlimit limit{options.file_size_limit, options.file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]})
             ::close(fd);

@@ -6,7 +6,7 @@
 
 namespace test_support {
 
-enum class stdout_to { pipe, dev_full, closed, early_close };
+enum class stdout_to { pipe, dev_full, closed, early_close, file };
 
 struct run_result {
     int status = -1;          // exit status, or 128 + signal number
@@ -21,6 +21,9 @@ struct run_options {
     int timeout_seconds = 60;
     std::size_t early_close_after = 10;  // bytes read before closing, for early_close
     std::size_t address_space_limit = 0;  // RLIMIT_AS for the child, 0 for none
+    std::size_t file_size_limit = 0;      // RLIMIT_FSIZE for the child, 0 for none
+    std::string stdout_file;              // appended to, for stdout_to::file
+    bool nonblocking_stdout = false;      // the pipe to the child is left non-blocking
 };
 
 run_result run_program(const std::vector<std::string>& argv, const run_options& options = {});
