@@ -124,9 +124,11 @@ bool take_long_line_piece(line_scan& s, long_line& l, char* from, char* end, tex
     return true;
 }
 
-void finish_long_line(line_scan& s, long_line& l) {
+void finish_long_line(line_scan& s, long_line& l, bool at_end_of_text) {
     l.active = false;
-    if (l.content == 0 || l.role == long_line_role::stamp) {
+    if (l.content == 0 && at_end_of_text) {
+        // nothing: no line
+    } else if (l.content == 0 || l.role == long_line_role::stamp) {
         // An empty line, or a title whose first 13 bytes are all that counts:
         // the line scan takes them as the line they stand for.
         char line[memo_text::date_stamp_width + 1];

@@ -48,7 +48,9 @@ void start_long_line(line_scan& s, long_line& l, std::uint64_t offset);
 // held or read again.
 bool take_long_line_piece(line_scan& s, long_line& l, char* from, char* end, text_source source);
 
-// The line has ended: brings the record state past it.
-void finish_long_line(line_scan& s, long_line& l);
+// The line has ended, at its line feed or at the end of the text: brings
+// the record state past it. At the end of the text a line that was only CRs
+// is no line at all.
+void finish_long_line(line_scan& s, long_line& l, bool at_end_of_text);
 
 }  // namespace finder

@@ -63,7 +63,7 @@ bool continue_long_line(scan& t) {
         stop = z;
     }
     if (!take_long_line_piece(t.lines, t.long_one, base, base + piece, t.source)) return false;
-    if (stop != nullptr || b.at_end) finish_long_line(t.lines, t.long_one);
+    if (stop != nullptr || b.at_end) finish_long_line(t.lines, t.long_one, b.at_end);
     if (b.at_end) {
         b.filled = b.lines_end = 0;
         return true;

@@ -31,8 +31,8 @@ std::string random_text(std::mt19937& rng) {
 }
 
 std::string random_pattern(std::mt19937& rng, const std::string& text) {
-    std::uniform_int_distribution<int> percent(0, 99);
-    int roll = percent(rng);
+    std::uniform_int_distribution<std::size_t> percent(0, 99);
+    std::size_t roll = percent(rng);
     if (roll < 5) return "";
     if (roll < 10) return "a\rb";
     if (text.empty() || roll < 20) return std::string(1 + percent(rng) % 3, "ab#\x82"[percent(rng) % 4]);
@@ -140,7 +140,7 @@ TEST(differential_test, lines_longer_than_the_block) {
             if (rng() % 40 == 0) text += '\x1a';
             text += rng() % 2 ? "\r\n" : "\n";
         }
-        if (rng() % 2) text.pop_back();
+        if (!text.empty() && rng() % 2) text.pop_back();
         std::string pattern = round % 9 == 0 ? "" : std::string(1 + rng() % 12, 'a') + (rng() % 2 ? "b" : "");
         test_support::scan_setup setup;
         setup.piece_size = 1 + rng() % 100;

@@ -38,6 +38,9 @@ const fixture fixtures[] = {
     {"crs_before_line_feed", scan_mode::title, "t", "t\r\r\nu\r\r\n\r\r\n", "t\r\nu\r\n\r\n"},
     {"lone_cr_at_end", scan_mode::title, "t", "t\r", "t\r\n"},
     {"cr_after_last_line_is_nothing", scan_mode::title, "t", "t\n\r", "t\r\n"},
+    {"crs_after_last_line_are_nothing", scan_mode::title, "", "t\n" + std::string(40, '\r'), "t\r\n"},
+    {"crs_then_ctrl_z_are_nothing", scan_mode::title, "", "t\n" + std::string(40, '\r') + "\x1a", "t\r\n"},
+    {"line_of_crs_is_empty", scan_mode::title, "", "t\n" + std::string(40, '\r') + "\nu", "t\r\n\r\nu\r\n"},
     {"ctrl_z_ends_the_text", scan_mode::string, "a", "#\na\n\x1a" "a\n", "# a\r\n"},
     {"ctrl_z_mid_line", scan_mode::string, "ab", "#\nab\x1a" "cd\nab\n", "# ab\r\n"},
     {"ctrl_z_first", scan_mode::title, "", "\x1a" "a\n", ""},
@@ -74,7 +77,7 @@ TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
         ASSERT_EQ(test_support::scan_model(f.mode, f.pattern, f.text), f.expected);
         for (std::size_t block : {std::size_t{16}, std::size_t{64}, std::size_t{256 * 1024}})
             for (bool seekable : {true, false})
-                for (std::size_t piece : {1, 2, 3, 7, 127, 4096, 1 << 20}) {
+                for (std::size_t piece : {1u, 2u, 3u, 7u, 127u, 4096u, 1u << 20}) {
                     auto got = test_support::scan_bytes(f.mode, f.pattern, f.text,
                                                         {piece, block, seekable, f.read_fails_after});
                     ASSERT_EQ(got.result, finder::scan_result::end_of_text);
