@@ -6,8 +6,9 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for page in man1/dayrill.1 man1/lumsift.1 ja/man1/dayrill.1 ja/man1/lumsift.1; do
-  test -s "$prefix/share/man/$page"
+  gzip -t "$prefix/share/man/$page.gz"
 done
+test -s "$prefix/share/doc/dayrill/copyright"
 "$prefix/bin/dayrill" /y90 /m5 > "$prefix/may.txt"
 "$build/dayrill" /y90 /m5 | cmp - "$prefix/may.txt"
 test "$(wc -c < "$prefix/may.txt")" -eq 2384

@@ -1,18 +1,24 @@
 #!/bin/sh
-# Formats each manual page with every groff warning on; any warning fails.
+# Lints each manual page (compressed ones too): groff with every warning on, man itself on a UTF-8
+# terminal, and mandoc -Tlint where mandoc is installed. Any message fails.
 set -eu
 failed=0
-for page in "$@"; do
-  warnings="$(preconv "$page" | groff -man -Tutf8 -ww -z 2>&1 >/dev/null)"
-  if [ -n "$warnings" ]; then
-    printf '%s:\n%s\n' "$page" "$warnings"
+report() {
+  if [ -n "$2" ]; then
+    printf '%s:\n%s\n' "$1" "$2"
     failed=1
   fi
-  # man itself must show it without complaint, on a UTF-8 terminal.
-  shown="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
-  if [ -n "$shown" ]; then
-    printf '%s (man -l):\n%s\n' "$page" "$shown"
-    failed=1
+}
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for page in "$@"; do
+  case "$page" in  # an installed page is compressed: lint its text
+    *.gz) plain="$work/$(printf %s "$page" | tr / _)"; gzip -dc "$page" > "${plain%.gz}"; page="${plain%.gz}" ;;
+  esac
+  report "$page (groff)" "$(preconv "$page" | groff -man -Tutf8 -ww -z 2>&1 >/dev/null)"
+  report "$page (man -l)" "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
+  if command -v mandoc >/dev/null 2>&1; then
+    report "$page (mandoc)" "$(mandoc -Tlint "$page" 2>&1)"
   fi
 done
 exit "$failed"
