@@ -117,6 +117,9 @@ TEST_F(hostile_e2e_test, long_line_through_a_fifo) {
 }
 
 TEST_F(hostile_e2e_test, huge_arguments) {
+#ifdef MEMO_UNDER_WINE
+    GTEST_SKIP() << "Wine starts no program with a command line of 32,760 characters or more";
+#endif
     std::string pattern(100000, 'p');
     std::string path = file("memo", "t\n" + pattern + "\n\n" + pattern.substr(1) + "\n");
     auto r = run_program({LUMSIFT_PATH, "/s", pattern, path});
@@ -180,11 +183,11 @@ TEST_F(hostile_e2e_test, output_gone_stops_an_endless_input) {
     run_options early;
     early.target = stdout_to::early_close;
     early.timeout_seconds = 20;
-    const std::vector<std::string> calls[] = {
-        {LUMSIFT_PATH, "/t", "", "/dev/zero"},
-        {"/bin/sh", "-c", "yes | " LUMSIFT_PATH " /s y /dev/stdin"},
-        {"/bin/sh", "-c", "yes | " LUMSIFT_PATH " /t y /dev/stdin"},
-    };
+    std::vector<std::vector<std::string>> calls = {{LUMSIFT_PATH, "/t", "", "/dev/zero"}};
+#ifndef MEMO_UNDER_WINE  // under Wine, /dev/stdin is not the pipe the shell made
+    calls.push_back({"/bin/sh", "-c", "yes | " LUMSIFT_PATH " /s y /dev/stdin"});
+    calls.push_back({"/bin/sh", "-c", "yes | " LUMSIFT_PATH " /t y /dev/stdin"});
+#endif
     for (const auto& call : calls) {
         SCOPED_TRACE(call.back());
         auto r = run_program(call, early);
@@ -202,7 +205,15 @@ TEST_F(hostile_e2e_test, input_that_is_the_output_is_refused) {
     self.target = stdout_to::file;
     self.stdout_file = path;
     for (const char* mode : {"/s", "/t"}) {
+#ifdef MEMO_UNDER_WINE
+        // A standard output that Wine made from a Unix descriptor tells
+        // nothing of its file: cmd makes the redirection, as on Windows.
+        std::string line = std::string("cd ") + dir + " && " MEMO_WINE " cmd /c \"" MEMO_WINDOWS_LUMSIFT " " + mode +
+                           " note self >> self\"";
+        auto r = run_program({"/bin/sh", "-c", line});
+#else
         auto r = run_program({LUMSIFT_PATH, mode, "", path}, self);
+#endif
         ASSERT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(test_support::read_whole_file(path), memo);
@@ -218,6 +229,9 @@ TEST_F(hostile_e2e_test, input_that_is_the_output_is_refused) {
 // A file-size limit makes the write fail (EFBIG); it must not kill the run
 // with a signal.
 TEST_F(hostile_e2e_test, file_size_limit_is_a_failed_write) {
+#ifdef MEMO_UNDER_WINE
+    GTEST_SKIP() << "Wine itself dies of SIGXFSZ; Windows has no such signal";
+#endif
     std::string memo = file("memo", run_program({DAYRILL_PATH, "/y90", "/m5"}).out);
     run_options limited;
     limited.target = stdout_to::file;

@@ -64,8 +64,35 @@ TEST_F(lumsift_e2e_test, note_added_in_an_editor_is_found_both_ways) {
     r = lumsift({"/t", "05/03", memo});
     EXPECT_EQ(r.out, "# 1990/05/03 (Thu) " + hyphens + "\r\n:" + kenpo_kinenbi + "\r\n"
                      ":dentist 10:00\r\n:\r\nEND\r\n\r\n");
+#ifdef MEMO_UNDER_WINE
+    r = lumsift({"/s", "憲法", memo});  // Windows takes characters, not bytes
+#else
     r = lumsift({"/s", test_support::kenpo, memo});
+#endif
     EXPECT_EQ(r.out, "# 1990/05/03  :" + kenpo_kinenbi + "\r\n");
+}
+
+// A Japanese pattern and file name. On Windows both arrive as characters:
+// the pattern is turned into code page 932 whatever the system's code page
+// (Wine under LANG=C.UTF-8 runs with 1252), and the file opens by its wide
+// name. A character with no code page 932 form can never occur in the file.
+TEST_F(lumsift_e2e_test, japanese_pattern_and_file_name) {
+    std::string edited = month;
+    std::string at = "# 1990/05/08 (Tue) " + hyphens + "\r\n:";
+    edited.insert(edited.find(at) + at.size(), test_support::kaigi + " 10:00");
+    std::string named = dir + "/会議メモ.txt";
+    test_support::write_whole_file(named, edited);
+#ifdef MEMO_UNDER_WINE
+    const std::string pattern = "会議", beyond = "☕会議";
+#else
+    const std::string pattern = test_support::kaigi, beyond = "\xfc\xfc";
+#endif
+    auto r = lumsift({"/s", pattern, named});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "# 1990/05/08  :" + test_support::kaigi + " 10:00\r\n");
+    r = lumsift({"/t", beyond, named});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
