@@ -14,6 +14,7 @@
 #include "finder/line_buffer.h"
 #include "finder/line_scan.h"
 #include "finder/long_line.h"
+#include "finder/parallel_scan.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -97,6 +98,7 @@ scan_result step(scan& t) {
 
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
                          platform::text_output& out, scan_options options) {
+    if (scans_in_parallel(source, options)) return scan_records_in_parallel(mode, pattern, source, out, options);
     scan t{start_line_scan(mode, pattern, out), {}, {}, source};
     if (!make_line_buffer(t.buffer, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
     for (unsigned blocks = 1; !t.buffer.at_end; ++blocks) {

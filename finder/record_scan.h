@@ -22,16 +22,23 @@ struct text_source {
     read_fn read;
     void* context;
     read_at_fn read_at = nullptr;  // null: the source cannot go back (a pipe)
+    std::uint64_t size = 0;        // with read_at: the bytes there are to read
 };
 
+// Tests make these small, so that every path runs on tiny texts.
 struct scan_options {
-    std::size_t block_size = 256 * 1024;  // tests make it small, so that every path runs on tiny texts
+    std::size_t block_size = 256 * 1024;
+    // A source that can be read from any offset, of at least this many
+    // bytes, is cut into stretches that several threads scan at once.
+    std::uint64_t parallel_from = 8u << 20;
+    std::uint64_t stretch_size = 4u << 20;
+    unsigned threads = 0;  // 0: from the processor, capped
 };
 
 enum class scan_result { end_of_text, read_error, out_of_memory, output_failed };
 
-// Reads the text once and writes what matches; stops as soon as the output
-// has failed. Memory stays at one block, whatever the line lengths, except
+// Reads the text once and writes what matches, in the order of the text;
+// stops as soon as the output has failed. Memory stays at one block, whatever the line lengths, except
 // for a line that is being searched in a source that cannot go back: that
 // is held until it is known whether it is printed.
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,

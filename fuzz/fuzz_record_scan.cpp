@@ -4,7 +4,8 @@
 //
 // Input layout: byte 0 picks the mode, the read size, the block size and
 // whether the source can be read again; byte 1 the pattern length; then the
-// pattern, then the text. Small blocks take long lines piece by piece.
+// pattern, then the text. Small blocks take long lines piece by piece; the
+// top bit of byte 0 and of byte 1 choose the parallel scan and its stretches.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -23,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text = bytes.substr(pattern_size);
     const std::size_t block_sizes[] = {16, 37, 256, 256 * 1024};
     test_support::scan_setup setup{piece, block_sizes[(data[0] >> 4) & 3], (data[0] & 0x40) == 0};
+    // The top bit: the parallel scan, in stretches of 1 to 16 bytes.
+    if ((data[0] & 0x80) != 0) {
+        setup.seekable = setup.parallel = true;
+        setup.stretch_size = 1u + (data[1] >> 4);
+        setup.threads = 3;
+    }
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result != finder::scan_result::end_of_text) std::abort();
     if (got.out != test_support::scan_model(mode, pattern, text)) std::abort();

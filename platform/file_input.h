@@ -10,6 +10,7 @@ namespace platform {
 struct input_file {
     std::intptr_t handle;  // the descriptor or handle; -1 when it could not be opened
     bool regular;          // a regular file: it can be read again from an offset
+    std::uint64_t size;    // a regular file's size when it was opened
 };
 
 input_file open_for_reading(std::string_view name);

@@ -20,7 +20,7 @@ input_file open_for_reading(std::string_view name) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    return {fd, regular};
+    return {fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0};
 }
 
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity) {

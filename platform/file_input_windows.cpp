@@ -37,8 +37,10 @@ input_file open_for_reading(std::string_view name) {
     HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
                                : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {-1, false};
-    return {reinterpret_cast<std::intptr_t>(file), GetFileType(file) == FILE_TYPE_DISK};
+    if (file == INVALID_HANDLE_VALUE) return {-1, false, 0};
+    LARGE_INTEGER size{};
+    bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);
+    return {reinterpret_cast<std::intptr_t>(file), regular, regular ? static_cast<std::uint64_t>(size.QuadPart) : 0};
 }
 
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity) {

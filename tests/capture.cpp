@@ -52,8 +52,13 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     captured_scan captured{};
     auto out = string_output(captured.out);
     piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text};
-    finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr};
-    captured.result = finder::scan_records(mode, pattern, source, *out, {setup.block_size});
+    finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, text.size()};
+    finder::scan_options options;
+    options.block_size = setup.block_size;
+    options.parallel_from = setup.parallel ? 0 : UINT64_MAX;
+    options.stretch_size = setup.stretch_size;
+    options.threads = setup.threads;
+    captured.result = finder::scan_records(mode, pattern, source, *out, options);
     platform::flush(*out);
     return captured;
 }

@@ -21,6 +21,10 @@ struct scan_setup {
     std::size_t block_size = 256 * 1024;  // the scan's buffer
     bool seekable = true;                 // the source can be read again from an offset
     bool fail_after_text = false;         // the read after the last byte fails
+    // The parallel scan: off unless asked for; then stretches this small.
+    bool parallel = false;
+    std::uint64_t stretch_size = 4u << 20;
+    unsigned threads = 0;
 };
 
 // A text output whose drained bytes are appended to `into`; flush it before

@@ -68,7 +68,9 @@ void expect_same(scan_mode mode, const std::string& pattern, const std::string& 
     ASSERT_EQ(got.result, finder::scan_result::end_of_text);
     ASSERT_EQ(got.out, test_support::scan_model(mode, pattern, text))
         << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << setup.piece_size
-        << ", block " << setup.block_size << (setup.seekable ? ", seekable" : ", a pipe");
+        << ", block " << setup.block_size << (setup.seekable ? ", seekable" : ", a pipe")
+        << (setup.parallel ? ", stretch " + std::to_string(setup.stretch_size) + ", threads " +
+                                 std::to_string(setup.threads) : "");
 }
 
 // Reads of every size; a small block in a third of the cases, so that lines
@@ -149,6 +151,28 @@ TEST(differential_test, lines_longer_than_the_block) {
         setup.fail_after_text = round % 5 == 0 && text.find('\x1a') != std::string::npos;
         for (scan_mode mode : {scan_mode::title, scan_mode::string})
             expect_same(mode, pattern, text, setup);
+    }
+}
+
+// The parallel scan with stretches so small that their cuts fall
+// everywhere: inside a CR LF, a pattern, next to empty lines and Ctrl-Zs.
+// One thread and several must give the model's bytes.
+TEST(differential_test, parallel_stretches_match_the_model) {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 500; ++round) {
+        std::string text = round % 2 ? random_text(rng) : random_memo(rng);
+        if (text.size() > 20000) text.resize(20000);
+        std::string pattern = random_pattern(rng, text);
+        test_support::scan_setup setup = random_setup(rng, 5000);
+        setup.block_size = std::uniform_int_distribution<std::size_t>(16, 4000)(rng);
+        setup.seekable = true;
+        setup.parallel = true;
+        setup.stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400);
+        for (unsigned threads : {1u, 3u}) {
+            setup.threads = threads;
+            for (scan_mode mode : {scan_mode::title, scan_mode::string})
+                expect_same(mode, pattern, text, setup);
+        }
     }
 }
 

@@ -87,6 +87,21 @@ TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
     }
 }
 
+// The fixtures again through the parallel scan, cut into stretches of a few
+// bytes, with one thread and with several.
+TEST(record_scan_test, fixtures_in_parallel_stretches) {
+    for (const fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        for (std::uint64_t stretch : {1u, 2u, 3u, 5u, 64u})
+            for (unsigned threads : {1u, 3u}) {
+                test_support::scan_setup setup{7, 64, true, false, true, stretch, threads};
+                auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, setup);
+                ASSERT_EQ(got.result, finder::scan_result::end_of_text);
+                ASSERT_EQ(got.out, f.expected) << "stretch " << stretch << ", threads " << threads;
+            }
+    }
+}
+
 TEST(record_scan_test, very_long_lines_are_held_whole) {
     for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{3'000'000}}) {
         SCOPED_TRACE(size);
