@@ -16,23 +16,37 @@ std::size_t after_last_line_feed(const char* base, std::size_t from, std::size_t
     return lf != nullptr ? static_cast<std::size_t>(lf - base) + 1 : none;
 }
 
+constexpr std::size_t page = 4096;
+constexpr std::align_val_t page_alignment{page};
+
 }  // namespace
 
+void page_aligned_delete::operator()(char* p) const { ::operator delete[](p, page_alignment); }
+
 // Allocation failure is a value, not an exception: it ends the run through
-// the usage failure, not a crash.
+// the usage failure, not a crash. One page more than asked leaves room to
+// put an unfinished line before a page boundary.
 bool make_line_buffer(line_buffer& b, std::size_t capacity) {
-    b.bytes.reset(new (std::nothrow) char[capacity]);
+    b.storage.reset(static_cast<char*>(::operator new[](capacity + page, page_alignment, std::nothrow)));
+    b.bytes = b.storage.get();
     b.capacity = b.bytes != nullptr ? capacity : 0;
     return b.bytes != nullptr;
 }
 
+void reset_line_buffer(line_buffer& b) {
+    b.bytes = b.storage.get();
+    b.lines_end = b.fresh = b.filled = 0;
+    b.offset = 0;
+    b.at_end = false;
+}
+
 fill_result fill(line_buffer& b, text_source source) {
-    std::ptrdiff_t got = source.read(source.context, b.bytes.get() + b.filled, b.capacity - b.filled - 1);
+    std::ptrdiff_t got = source.read(source.context, b.bytes + b.filled, b.capacity - b.filled - 1);
     if (got < 0) return fill_result::read_error;
     b.fresh = b.filled;
     b.filled += static_cast<std::size_t>(got);
     b.at_end = got == 0;
-    b.lines_end = after_last_line_feed(b.bytes.get(), b.fresh, b.filled, 0);
+    b.lines_end = after_last_line_feed(b.bytes, b.fresh, b.filled, 0);
     return fill_result::filled;
 }
 
@@ -40,11 +54,11 @@ bool tail_too_long(const line_buffer& b) { return b.filled - b.lines_end >= b.ca
 
 bool tail_ends_text(const line_buffer& b) {
     std::size_t from = std::max(b.lines_end, b.fresh);
-    return std::memchr(b.bytes.get() + from, memo_text::end_of_text, b.filled - from) != nullptr;
+    return std::memchr(b.bytes + from, memo_text::end_of_text, b.filled - from) != nullptr;
 }
 
 std::size_t clean_from(line_buffer& b, std::size_t dirty) {
-    char* base = b.bytes.get();
+    char* base = b.bytes;
     if (const void* stop = std::memchr(base + dirty, memo_text::end_of_text, b.filled - dirty)) {
         b.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - base);
         b.at_end = true;
@@ -63,7 +77,10 @@ std::size_t clean_from(line_buffer& b, std::size_t dirty) {
 
 void carry_tail(line_buffer& b) {
     b.filled -= b.lines_end;
-    if (b.lines_end != 0) std::memmove(b.bytes.get(), b.bytes.get() + b.lines_end, b.filled);
+    // The tail ends on a page boundary, where the next read begins.
+    char* moved = b.storage.get() + (page - b.filled % page) % page;
+    std::memmove(moved, b.bytes + b.lines_end, b.filled);
+    b.bytes = moved;
     b.offset += b.lines_end;
     b.lines_end = b.fresh = 0;
 }
@@ -71,7 +88,7 @@ void carry_tail(line_buffer& b) {
 void drop_front(line_buffer& b, std::size_t size) {
     b.lines_end = size;
     carry_tail(b);
-    b.lines_end = after_last_line_feed(b.bytes.get(), 0, b.filled, 0);
+    b.lines_end = after_last_line_feed(b.bytes, 0, b.filled, 0);
 }
 
 }  // namespace finder

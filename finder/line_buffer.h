@@ -9,7 +9,9 @@
 //   [filled, capacity)    room for the next read, never less than one byte,
 //                         kept for the line feed that ends the last line
 //
-// `offset` is where byte 0 stands in the source.
+// `offset` is where byte 0 stands in the source. The parts begin wherever
+// puts the next read on a page boundary: the kernel copies into a page-
+// aligned buffer several times faster than into one a few bytes off.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +22,13 @@
 
 namespace finder {
 
+struct page_aligned_delete {
+    void operator()(char* p) const;
+};
+
 struct line_buffer {
-    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char[], page_aligned_delete> storage;
+    char* bytes = nullptr;  // byte 0 of the parts, inside `storage`
     std::size_t capacity = 0;
     std::size_t lines_end = 0;
     std::size_t fresh = 0;
@@ -32,8 +39,14 @@ struct line_buffer {
 
 enum class fill_result { filled, read_error };
 
+// The smallest buffer the scan works with.
+inline constexpr std::size_t smallest_block = 16;
+
 // A buffer of `capacity` bytes; false when there is no memory for it.
 bool make_line_buffer(line_buffer& b, std::size_t capacity);
+
+// Empties the buffer for a new text.
+void reset_line_buffer(line_buffer& b);
 
 // Reads once after the unfinished line; sets every part from what came.
 fill_result fill(line_buffer& b, text_source source);
@@ -56,5 +69,10 @@ void carry_tail(line_buffer& b);
 
 // Drops bytes [0, size), already taken, and finds the parts of the rest anew.
 void drop_front(line_buffer& b, std::size_t size);
+
+// The record scan in a buffer the caller keeps: a thread that scans one
+// stretch after another makes its buffer once.
+scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pattern, text_source source,
+                            platform::text_output& out);
 
 }  // namespace finder

@@ -18,14 +18,17 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "finder/line_buffer.h"
 #include "finder/record_boundary.h"
 #include "memo_text/reading_rules.h"
 
@@ -33,8 +36,13 @@ namespace finder {
 
 namespace {
 
+// Measured on a 15-core machine: past 4 threads the page cache gives little more.
 constexpr unsigned most_threads = 4;
 constexpr std::size_t held_output_limit = 1u << 20;
+// Stretches: four for each thread, so that a slow one does not hold the
+// others up, and between these sizes, so that each pays for its start.
+constexpr std::uint64_t stretches_per_thread = 4;
+constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
 
 struct run {
     scan_mode mode;
@@ -57,8 +65,15 @@ struct stretch {
     run& r;
     std::uint64_t index;
     std::uint64_t start, end, at;
-    bool holds_end_of_text = false;
-    std::string held;  // found before this stretch's turn
+    bool holds_end_of_text;
+    std::string& held;  // found before this stretch's turn
+};
+
+// What a thread keeps from stretch to stretch, so that it allocates once.
+struct worker_memory {
+    line_buffer buffer;
+    platform::text_output out;
+    std::string held;
 };
 
 void stop(run& r, scan_result why) {
@@ -99,7 +114,12 @@ bool deliver(void* context, const char* bytes, std::size_t size) {
     if (!my_turn(s)) {
         if (never_its_turn(s)) return false;
         if (s.held.size() + size <= held_output_limit) {
-            s.held.append(bytes, size);
+            try {
+                s.held.append(bytes, size);
+            } catch (const std::bad_alloc&) {
+                stop(s.r, scan_result::out_of_memory);
+                return false;
+            }
             return true;
         }
         if (!wait_for_turn(s)) return false;
@@ -137,36 +157,40 @@ record_boundary boundary_of(run& r, std::uint64_t index, std::uint64_t limit) {
     return find_record_boundary(r.file, index * r.options.stretch_size, limit);
 }
 
-void scan_stretch(run& r, std::uint64_t index) {
+void scan_stretch(run& r, worker_memory& memory, std::uint64_t index) {
     std::uint64_t next = std::min(r.file.size, (index + 1) * r.options.stretch_size);
     record_boundary first = boundary_of(r, index, next);
     if (first.what == record_boundary::read_error) return stop(r, scan_result::read_error);
-    auto s = std::make_unique<stretch>(stretch{r, index, first.at, first.at, first.at, false, {}});
+    memory.held.clear();
+    stretch s{r, index, first.at, first.at, first.at, false, memory.held};
     if (first.what == record_boundary::found) {
         record_boundary last = boundary_of(r, index + 1, r.file.size);
         if (last.what == record_boundary::read_error) return stop(r, scan_result::read_error);
         // A Ctrl-Z ends this stretch's text; nothing found: it runs to the end.
-        s->end = last.what == record_boundary::end_of_text ? last.at + 1
-                 : last.what == record_boundary::found     ? last.at
-                                                           : r.file.size;
-        auto out = std::make_unique<platform::text_output>();
-        out->drain = deliver;
-        out->context = s.get();
-        scan_options alone = r.options;
-        alone.parallel_from = UINT64_MAX;
-        text_source view{read_stretch, s.get(), read_stretch_at, s->end - s->start};
-        scan_result result = scan_records(r.mode, r.pattern, view, *out, alone);
+        s.end = last.what == record_boundary::end_of_text ? last.at + 1
+                : last.what == record_boundary::found     ? last.at
+                                                          : r.file.size;
+        platform::text_output& out = memory.out;
+        out.drain = deliver;
+        out.context = &s;
+        out.failed = false;
+        out.used = 0;
+        text_source view{read_stretch, &s, read_stretch_at, s.end - s.start};
+        scan_result result = scan_records_in(memory.buffer, r.mode, r.pattern, view, out);
         if (result != scan_result::end_of_text && result != scan_result::output_failed) return stop(r, result);
-        if (!platform::flush(*out)) return;  // stopped, or after the end of the text
+        if (!platform::flush(out)) return;  // stopped, or after the end of the text
     }
-    if (!wait_for_turn(*s) || !write_out(r, s->held.data(), s->held.size())) return;
+    if (!wait_for_turn(s) || !write_out(r, s.held.data(), s.held.size())) return;
     std::lock_guard<std::mutex> hold(r.lock);
-    if (s->holds_end_of_text) r.text_ends_in = std::min(r.text_ends_in, index);
+    if (s.holds_end_of_text) r.text_ends_in = std::min(r.text_ends_in, index);
     ++r.turn;
     r.turn_passed.notify_all();
 }
 
 void work(run& r) {
+    std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
+    if (memory == nullptr || !make_line_buffer(memory->buffer, std::max(r.options.block_size, smallest_block)))
+        return stop(r, scan_result::out_of_memory);
     for (;;) {
         std::uint64_t index = r.next_stretch++;
         if (index >= r.stretches) return;
@@ -174,7 +198,7 @@ void work(run& r) {
             std::lock_guard<std::mutex> hold(r.lock);
             if (r.stopped || r.text_ends_in < index) return;
         }
-        scan_stretch(r, index);
+        scan_stretch(r, *memory, index);
     }
 }
 
@@ -183,17 +207,24 @@ unsigned thread_count(const scan_options& options) {
     return std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
 }
 
+std::uint64_t stretch_size(std::uint64_t size, const scan_options& options) {
+    if (options.stretch_size != 0) return options.stretch_size;
+    return std::clamp(size / (thread_count(options) * stretches_per_thread), smallest_stretch, largest_stretch);
+}
+
 }  // namespace
 
 bool scans_in_parallel(text_source source, const scan_options& options) {
-    return source.read_at != nullptr && source.size >= options.parallel_from && options.stretch_size > 0;
+    return source.read_at != nullptr && source.size >= options.parallel_from;
 }
 
 scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, text_source source,
                                      platform::text_output& out, const scan_options& options) {
     if (!platform::flush(out)) return scan_result::output_failed;
-    std::uint64_t stretches = (source.size + options.stretch_size - 1) / options.stretch_size;
-    run r{mode, pattern, source, out, options, stretches, {0}, {}, {}, 0, UINT64_MAX, false, scan_result::end_of_text};
+    scan_options chosen = options;
+    chosen.stretch_size = stretch_size(source.size, options);
+    std::uint64_t stretches = (source.size + chosen.stretch_size - 1) / chosen.stretch_size;
+    run r{mode, pattern, source, out, chosen, stretches, {0}, {}, {}, 0, UINT64_MAX, false, scan_result::end_of_text};
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < thread_count(options); ++i) {
         try {

@@ -22,7 +22,6 @@ namespace finder {
 namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
-constexpr std::size_t smallest_block = 16;
 
 // Whether the reader of the output has gone is asked once in this many
 // blocks: a run that writes nothing would not notice otherwise.
@@ -30,7 +29,7 @@ constexpr unsigned blocks_between_probes = 16;
 
 struct scan {
     line_scan lines;
-    line_buffer buffer;
+    line_buffer& buffer;
     long_line long_one;
     text_source source;
 };
@@ -40,7 +39,7 @@ struct scan {
 std::size_t scan_clean_lines(line_scan& s, line_buffer& b) {
     // At the end there are no complete lines left, only the last one to finish.
     if (b.at_end) return 0;
-    const char* base = b.bytes.get();
+    const char* base = b.bytes;
     const char* dirty = scan_lines(s, base, base + b.lines_end, true);
     if (dirty != nullptr) return static_cast<std::size_t>(dirty - base);
     return tail_ends_text(b) ? b.lines_end : none;
@@ -48,14 +47,14 @@ std::size_t scan_clean_lines(line_scan& s, line_buffer& b) {
 
 void clean_and_rescan(line_scan& s, line_buffer& b, std::size_t dirty) {
     std::size_t clean_end = clean_from(b, dirty);
-    scan_lines(s, b.bytes.get() + dirty, b.bytes.get() + clean_end, false);
+    scan_lines(s, b.bytes + dirty, b.bytes + clean_end, false);
 }
 
 // The buffer's front goes on the long line: up to its line feed, or to a
 // Ctrl-Z, which also ends the text. What follows it stays for the line scan.
 bool continue_long_line(scan& t) {
     line_buffer& b = t.buffer;
-    char* base = b.bytes.get();
+    char* base = b.bytes;
     auto* stop = static_cast<char*>(std::memchr(base, memo_text::line_feed, b.filled));
     std::size_t piece = stop != nullptr ? static_cast<std::size_t>(stop - base) : b.filled;
     if (auto* z = static_cast<char*>(std::memchr(base, memo_text::end_of_text, piece))) {
@@ -77,7 +76,7 @@ bool continue_long_line(scan& t) {
 bool start_long_line_from_tail(scan& t) {
     line_buffer& b = t.buffer;
     start_long_line(t.lines, t.long_one, b.offset);
-    if (!take_long_line_piece(t.lines, t.long_one, b.bytes.get(), b.bytes.get() + b.filled, t.source)) return false;
+    if (!take_long_line_piece(t.lines, t.long_one, b.bytes, b.bytes + b.filled, t.source)) return false;
     drop_front(b, b.filled);
     return true;
 }
@@ -96,18 +95,25 @@ scan_result step(scan& t) {
 
 }  // namespace
 
-scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
-                         platform::text_output& out, scan_options options) {
-    if (scans_in_parallel(source, options)) return scan_records_in_parallel(mode, pattern, source, out, options);
-    scan t{start_line_scan(mode, pattern, out), {}, {}, source};
-    if (!make_line_buffer(t.buffer, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
-    for (unsigned blocks = 1; !t.buffer.at_end; ++blocks) {
+scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pattern, text_source source,
+                            platform::text_output& out) {
+    reset_line_buffer(b);
+    scan t{start_line_scan(mode, pattern, out), b, {}, source};
+    for (unsigned blocks = 1; !b.at_end; ++blocks) {
         if (scan_result r = step(t); r != scan_result::end_of_text) return r;
         // A failed write stops the reading: nothing more could be delivered.
         if (out.failed || (blocks % blocks_between_probes == 0 && platform::output_dead(out)))
             return scan_result::output_failed;
     }
     return out.failed ? scan_result::output_failed : scan_result::end_of_text;
+}
+
+scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
+                         platform::text_output& out, scan_options options) {
+    if (scans_in_parallel(source, options)) return scan_records_in_parallel(mode, pattern, source, out, options);
+    line_buffer b;
+    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
+    return scan_records_in(b, mode, pattern, source, out);
 }
 
 }  // namespace finder

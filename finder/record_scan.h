@@ -31,8 +31,8 @@ struct scan_options {
     // A source that can be read from any offset, of at least this many
     // bytes, is cut into stretches that several threads scan at once.
     std::uint64_t parallel_from = 8u << 20;
-    std::uint64_t stretch_size = 4u << 20;
-    unsigned threads = 0;  // 0: from the processor, capped
+    std::uint64_t stretch_size = 0;  // 0: from the size, a few stretches for each thread
+    unsigned threads = 0;            // 0: from the processor, capped
 };
 
 enum class scan_result { end_of_text, read_error, out_of_memory, output_failed };

@@ -23,7 +23,7 @@ struct scan_setup {
     bool fail_after_text = false;         // the read after the last byte fails
     // The parallel scan: off unless asked for; then stretches this small.
     bool parallel = false;
-    std::uint64_t stretch_size = 4u << 20;
+    std::uint64_t stretch_size = 0;
     unsigned threads = 0;
 };
 
