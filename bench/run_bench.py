@@ -3,7 +3,10 @@
 
 Each command's output goes through a pipe that this script drains, as a user's
 pager or redirection would see it. Wall times are medians of several runs on a
-warm page cache; peak memory is the largest resident size seen (wait4).
+warm page cache; peak memory is the largest resident size (GNU time). The
+read floor is `dd bs=256k` of the same file to /dev/null: one thread's copy
+out of the page cache. A 30-year archive of monthly memos (real size) and the
+start-up time show the small-file side.
 """
 import argparse
 import os
@@ -79,6 +82,43 @@ def startup(dayrill, lumsift, data, runs):
               f"{t / base:.2f} x /bin/true  peak {peak} KiB")
 
 
+def archive(dayrill, data):
+    """Thirty years of monthly memos, one file, with a note in some days."""
+    path = os.path.join(data, "archive-30y.txt")
+    if not os.path.exists(path):
+        with open(path, "wb") as f:
+            for year in range(1997, 2027):
+                for month in range(1, 13):
+                    out = subprocess.run([dayrill, f"/y{year}", f"/m{month}"], check=True,
+                                         stdout=subprocess.PIPE).stdout
+                    f.write(out.replace(b":\r\n:\r\nEND", b":dentist 10:00\r\n:\r\nEND", 3))
+    return path
+
+
+def compare(name, lumsift, largs, pattern, rg_regex, memo, runs, c_env, grep, rg, floor):
+    """One row: lumsift, grep, rg, their ratios, the read floor, peak memory."""
+    ours = measure([lumsift.encode()] + largs + [memo.encode()], runs)
+    theirs_grep = measure([grep.encode(), b"-F", b"-e", pattern, memo.encode()], runs, c_env)
+    theirs_rg = None
+    if rg:
+        rg_pattern = rg_bytes(pattern).encode() if rg_regex else pattern
+        flags = [b"-a", b"--no-mmap"] + ([] if rg_regex else [b"-F"])
+        theirs_rg = measure([rg.encode()] + flags + [b"-e", rg_pattern, memo.encode()], runs)
+    best = min(theirs_grep[0], theirs_rg[0] if theirs_rg else float("inf"))
+    rg_time = f"{theirs_rg[0] * 1000:8.1f}" if theirs_rg else f"{'-':>8}"
+    rg_ratio = f"{ours[0] / theirs_rg[0]:6.2f}" if theirs_rg else f"{'-':>6}"
+    print(f"{name:22} {ours[0] * 1000:10.1f} {theirs_grep[0] * 1000:8.1f} {rg_time} "
+          f"{ours[0] / theirs_grep[0]:6.2f} {rg_ratio} {ours[0] / best:6.2f} {ours[0] / floor:6.2f} "
+          f"{ours[1]:9d} {ours[2] / 2**20:8.1f}")
+    if ours[3] != 0:
+        print(f"  lumsift exited {ours[3]}")
+    return ours[0]
+
+
+HEADER = (f"{'workload':22} {'lumsift ms':>10} {'grep ms':>8} {'rg ms':>8} {'/grep':>6} {'/rg':>6} "
+          f"{'/best':>6} {'/floor':>6} {'peak KiB':>9} {'out MiB':>8}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
@@ -94,6 +134,14 @@ def main():
     c_env = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}  runs: {args.runs} (median)  rg: {'yes' if rg else 'not installed'}")
     startup(dayrill, lumsift, data, args.runs * 40)
+    small = archive(dayrill, data)
+    floor = measure([b"dd", b"if=" + small.encode(), b"of=/dev/null", b"bs=256k"], args.runs * 4)[0]
+    print(f"\n30-year archive ({os.path.getsize(small) / 1e6:.2f} MB), read floor {floor * 1000:.2f} ms")
+    print(HEADER)
+    for name, largs, pattern in (("/t (Sun)", [b"/t", b"(Sun)"], b"(Sun)"),
+                                 ("/s 05/03", [b"/s", b"05/03"], b"05/03")):
+        compare(name, lumsift, largs, pattern, False, small, args.runs * 4, c_env, grep, rg, floor)
+    growth = {}
     for mib in args.mib:
         memo = os.path.join(data, f"memo-{mib}MiB.txt")
         if not os.path.exists(memo):
@@ -102,25 +150,16 @@ def main():
         with open(memo, "rb") as f:  # warm the page cache
             while f.read(1 << 24):
                 pass
-        print(f"\n{mib} MiB memo: {memo}")
-        print(f"{'workload':22} {'lumsift ms':>10} {'grep ms':>8} {'rg ms':>8} {'/grep':>6} {'/rg':>6} "
-              f"{'/best':>6} {'MiB/s':>7} {'peak KiB':>9} {'out MiB':>8}")
+        floor = measure([b"dd", b"if=" + memo.encode(), b"of=/dev/null", b"bs=256k"], args.runs)[0]
+        print(f"\n{mib} MiB memo: {memo}, read floor {floor * 1000:.1f} ms")
+        print(HEADER)
         for name, largs, pattern, rg_regex in workloads():
-            ours = measure([lumsift.encode()] + largs + [memo.encode()], args.runs)
-            theirs_grep = measure([grep.encode(), b"-F", b"-e", pattern, memo.encode()], args.runs, c_env)
-            theirs_rg = None
-            if rg:
-                rg_pattern = rg_bytes(pattern).encode() if rg_regex else pattern
-                flags = [b"-a", b"--no-mmap"] + ([] if rg_regex else [b"-F"])
-                theirs_rg = measure([rg.encode()] + flags + [b"-e", rg_pattern, memo.encode()], args.runs)
-            best = min(theirs_grep[0], theirs_rg[0] if theirs_rg else float("inf"))
-            rg_time = f"{theirs_rg[0] * 1000:8.1f}" if theirs_rg else f"{'-':>8}"
-            rg_ratio = f"{ours[0] / theirs_rg[0]:6.2f}" if theirs_rg else f"{'-':>6}"
-            print(f"{name:22} {ours[0] * 1000:10.1f} {theirs_grep[0] * 1000:8.1f} {rg_time} "
-                  f"{ours[0] / theirs_grep[0]:6.2f} {rg_ratio} {ours[0] / best:6.2f} "
-                  f"{mib / ours[0]:7.0f} {ours[1]:9d} {ours[2] / 2**20:8.1f}")
-            if ours[3] != 0:
-                print(f"  lumsift exited {ours[3]}")
+            t = compare(name, lumsift, largs, pattern, rg_regex, memo, args.runs, c_env, grep, rg, floor)
+            growth.setdefault(name, []).append((mib, t))
+    if len(args.mib) > 1:
+        print("\ngrowth: lumsift ms per MiB at each size")
+        for name, points in growth.items():
+            print(f"  {name:22} " + "  ".join(f"{mib} MiB: {t * 1000 / mib:.3f}" for mib, t in points))
 
 
 if __name__ == "__main__":
