@@ -130,12 +130,12 @@ def main():
     dayrill = os.path.join(args.build, "dayrill")
     data = args.data or os.path.join(args.build, "bench-data")
     os.makedirs(data, exist_ok=True)
-    grep, rg = shutil.which("grep"), shutil.which("rg")
+    grep, rg, dd = shutil.which("grep"), shutil.which("rg"), shutil.which("dd").encode()
     c_env = dict(os.environ, LC_ALL="C")
     print(f"cores: {os.cpu_count()}  runs: {args.runs} (median)  rg: {'yes' if rg else 'not installed'}")
     startup(dayrill, lumsift, data, args.runs * 40)
     small = archive(dayrill, data)
-    floor = measure([b"dd", b"if=" + small.encode(), b"of=/dev/null", b"bs=256k"], args.runs * 4)[0]
+    floor = measure([dd, b"if=" + small.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs * 4)[0]
     print(f"\n30-year archive ({os.path.getsize(small) / 1e6:.2f} MB), read floor {floor * 1000:.2f} ms")
     print(HEADER)
     for name, largs, pattern in (("/t (Sun)", [b"/t", b"(Sun)"], b"(Sun)"),
@@ -150,7 +150,7 @@ def main():
         with open(memo, "rb") as f:  # warm the page cache
             while f.read(1 << 24):
                 pass
-        floor = measure([b"dd", b"if=" + memo.encode(), b"of=/dev/null", b"bs=256k"], args.runs)[0]
+        floor = measure([dd, b"if=" + memo.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs)[0]
         print(f"\n{mib} MiB memo: {memo}, read floor {floor * 1000:.1f} ms")
         print(HEADER)
         for name, largs, pattern, rg_regex in workloads():

@@ -38,7 +38,6 @@ namespace {
 
 // Measured on a 15-core machine: past 4 threads the page cache gives little more.
 constexpr unsigned most_threads = 4;
-constexpr std::size_t held_output_limit = 1u << 20;
 // Stretches: four for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
 constexpr std::uint64_t stretches_per_thread = 4;
@@ -113,13 +112,8 @@ bool deliver(void* context, const char* bytes, std::size_t size) {
     auto& s = *static_cast<stretch*>(context);
     if (!my_turn(s)) {
         if (never_its_turn(s)) return false;
-        if (s.held.size() + size <= held_output_limit) {
-            try {
-                s.held.append(bytes, size);
-            } catch (const std::bad_alloc&) {
-                stop(s.r, scan_result::out_of_memory);
-                return false;
-            }
+        if (s.held.size() + size <= s.r.options.held_output) {
+            s.held.append(bytes, size);  // within the capacity reserved
             return true;
         }
         if (!wait_for_turn(s)) return false;
@@ -187,10 +181,21 @@ void scan_stretch(run& r, worker_memory& memory, std::uint64_t index) {
     r.turn_passed.notify_all();
 }
 
-void work(run& r) {
+// What one thread does: stretch after stretch, as long as there are any.
+// A helper that gets no memory leaves the work to the others; the thread
+// that started the scan always takes part, so every stretch is done.
+void work(run& r, bool helper) {
     std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
-    if (memory == nullptr || !make_line_buffer(memory->buffer, std::max(r.options.block_size, smallest_block)))
-        return stop(r, scan_result::out_of_memory);
+    bool ready = memory != nullptr && make_line_buffer(memory->buffer, std::max(r.options.block_size, smallest_block));
+    try {
+        if (ready) memory->held.reserve(r.options.held_output);  // all it may hold: it never doubles past it
+    } catch (const std::bad_alloc&) {
+        ready = false;
+    }
+    if (!ready) {
+        if (!helper) stop(r, scan_result::out_of_memory);
+        return;
+    }
     for (;;) {
         std::uint64_t index = r.next_stretch++;
         if (index >= r.stretches) return;
@@ -228,12 +233,12 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < thread_count(options); ++i) {
         try {
-            helpers.emplace_back(work, std::ref(r));
+            helpers.emplace_back(work, std::ref(r), true);
         } catch (const std::system_error&) {
             break;  // fewer threads: this one works through the rest
         }
     }
-    work(r);
+    work(r, false);
     for (std::thread& helper : helpers) helper.join();
     if (r.result == scan_result::output_failed) out.failed = true;
     return r.result;

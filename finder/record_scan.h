@@ -33,6 +33,8 @@ struct scan_options {
     std::uint64_t parallel_from = 8u << 20;
     std::uint64_t stretch_size = 0;  // 0: from the size, a few stretches for each thread
     unsigned threads = 0;            // 0: from the processor, capped
+    // What a stretch may keep of its output until its turn to write comes.
+    std::size_t held_output = 2u << 20;
 };
 
 enum class scan_result { end_of_text, read_error, out_of_memory, output_failed };

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.seekable = setup.parallel = true;
         setup.stretch_size = 1u + (data[1] >> 4);
         setup.threads = 3;
+        setup.held_output = (data[0] & 0x20) != 0 ? 0 : 64;
     }
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result != finder::scan_result::end_of_text) std::abort();

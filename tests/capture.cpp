@@ -58,6 +58,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     options.parallel_from = setup.parallel ? 0 : UINT64_MAX;
     options.stretch_size = setup.stretch_size;
     options.threads = setup.threads;
+    options.held_output = setup.held_output;
     captured.result = finder::scan_records(mode, pattern, source, *out, options);
     platform::flush(*out);
     return captured;

@@ -25,6 +25,7 @@ struct scan_setup {
     bool parallel = false;
     std::uint64_t stretch_size = 0;
     unsigned threads = 0;
+    std::size_t held_output = 2u << 20;
 };
 
 // A text output whose drained bytes are appended to `into`; flush it before

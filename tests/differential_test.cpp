@@ -168,6 +168,7 @@ TEST(differential_test, parallel_stretches_match_the_model) {
         setup.seekable = true;
         setup.parallel = true;
         setup.stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400);
+        setup.held_output = round % 2 ? 0 : rng() % 300;  // stretches wait for their turn to write
         for (unsigned threads : {1u, 3u}) {
             setup.threads = threads;
             for (scan_mode mode : {scan_mode::title, scan_mode::string})
