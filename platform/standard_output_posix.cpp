@@ -2,6 +2,7 @@
 // signals and a non-blocking descriptor.
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -45,12 +46,21 @@ bool reader_gone(void*) {
     return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
+// Where the system lets a pipe grow (Linux), a bigger one takes a whole
+// stretch of output at once, so the writer waits on its reader less often.
+// Failure changes nothing: the pipe keeps its size.
+void widen_pipe() {
+#if defined(F_SETPIPE_SZ)
+    (void)::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+#endif
+}
+
 }  // namespace
 
 text_output& standard_output() {
     // A reader that goes away, or a file-size limit, must show as a failed
     // write (EPIPE, EFBIG), not kill the run.
-    static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), true);
+    static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), widen_pipe(), true);
     (void)signals_ignored;
     static text_output out{write_all, reader_gone, nullptr, false, 0, {}};
     return out;
