@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "memo_text/reading_rules.h"
 #include "platform/text_output.h"
 
 namespace finder {
@@ -29,7 +30,7 @@ void print_lines(platform::text_output& out, const char* from, const char* stop,
 
 // A line [begin, end), where end is its line feed, without a CR before it.
 inline std::string_view line_content(const char* begin, const char* end) {
-    if (end > begin && end[-1] == '\r') --end;
+    if (end > begin && end[-1] == memo_text::dropped_byte) --end;
     return {begin, static_cast<std::size_t>(end - begin)};
 }
 
