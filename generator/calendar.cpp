@@ -17,7 +17,7 @@ bool is_leap_year(std::int16_t year) {
 
 std::optional<std::int32_t> days_before_month(std::int16_t year, std::int16_t month) {
     if (month < 1 || month > 12) return std::nullopt;
-    // Year 1 - 1 wraps in 16 bits for year -32768, as the original did.
+    // year - 1 is taken in 16 bits, so year -32768 wraps to 32767.
     auto y1 = static_cast<std::int16_t>(year - 1);
     std::int32_t count = std::int32_t{y1} * 365;
     count += static_cast<std::int16_t>(y1 / 4);

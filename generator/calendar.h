@@ -1,5 +1,6 @@
 // The proleptic Gregorian calendar counted from 1 January of year 1, with the
-// 16-bit arithmetic of the memo's original DOS tool kept exactly.
+// 16-bit arithmetic of the memo format kept exactly, so that every year
+// lists the same on every machine.
 #pragma once
 
 #include <cstdint>
