@@ -10,9 +10,12 @@
 // Output goes out in the order of the text: the stretch whose turn it is
 // writes straight to the output; the others keep what they find, up to a
 // bound, and wait for their turn when it is full, so memory stays bounded
-// even when every line is printed. The first Ctrl-Z of the file ends the
-// text: nothing from the stretches after it is written. A failed write or
-// read stops every thread.
+// even when every line is printed. A stretch that found nothing does not
+// wait: the turn passes over it. Stretches start large; once one has had to
+// wait with its output full, the ones claimed after it are small, so that
+// their output fits what they may keep and the threads keep working. The
+// first Ctrl-Z of the file ends the text: nothing from the stretches after
+// it is written. A failed write or read stops every thread.
 #include "finder/parallel_scan.h"
 
 #include <algorithm>
@@ -40,8 +43,10 @@ namespace {
 constexpr unsigned most_threads = 4;
 // Stretches: four for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
+// Under output pressure they are an eighth of that, at least a MiB.
 constexpr std::uint64_t stretches_per_thread = 4;
 constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
+constexpr std::uint64_t pressure_shrink = 8;
 
 struct run {
     scan_mode mode;
@@ -49,13 +54,17 @@ struct run {
     text_source file;
     platform::text_output& out;
     scan_options options;
-    std::uint64_t stretches;
-    std::atomic<std::uint64_t> next_stretch{0};
+    std::uint64_t small_stretch;  // the size once output presses
     std::mutex lock;
     std::condition_variable turn_passed;
-    std::uint64_t turn = 0;                // the stretch whose output goes out now
+    // Guarded by `lock`:
+    std::uint64_t claimed = 0;               // stretches handed out so far
+    std::uint64_t cursor = 0;                // where the next one begins
+    std::uint64_t next_size;                 // how big the next one is
+    std::vector<bool> finished_silent;       // done, with nothing to write
+    std::uint64_t turn = 0;                  // the stretch whose output goes out now
     std::uint64_t text_ends_in = UINT64_MAX;  // the stretch that holds the first Ctrl-Z
-    bool stopped = false;                  // a failure: every thread stops
+    bool stopped = false;                    // a failure: every thread stops
     scan_result result = scan_result::end_of_text;
 };
 
@@ -97,6 +106,12 @@ bool wait_for_turn(stretch& s) {
     return !r.stopped && r.text_ends_in >= s.index;
 }
 
+// A stretch had to wait with its output full: later ones are made small.
+void press(run& r) {
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.next_size = std::min(r.next_size, r.small_stretch);
+}
+
 bool never_its_turn(stretch& s) {
     std::lock_guard<std::mutex> hold(s.r.lock);
     return s.r.stopped || s.r.text_ends_in < s.index;
@@ -116,6 +131,7 @@ bool deliver(void* context, const char* bytes, std::size_t size) {
             s.held.append(bytes, size);  // within the capacity reserved
             return true;
         }
+        press(s.r);
         if (!wait_for_turn(s)) return false;
     }
     bool written = write_out(s.r, s.held.data(), s.held.size()) && write_out(s.r, bytes, size);
@@ -142,23 +158,29 @@ std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, 
     return s.r.file.read_at(s.r.file.context, s.start + offset, into, want);
 }
 
-// Where the scan of stretch `index` starts: past its first empty line, when
-// one starts inside it. Searched with no end, it is where the scan of the
-// stretch before ends: the start of the next stretch that has one.
-record_boundary boundary_of(run& r, std::uint64_t index, std::uint64_t limit) {
-    if (index == 0) return {record_boundary::found, 0};
-    if (index >= r.stretches) return {record_boundary::none, r.file.size};
-    return find_record_boundary(r.file, index * r.options.stretch_size, limit);
+// The point past the first empty line that starts in [from, limit); with
+// no limit, where the scan of the stretch before `from` ends.
+record_boundary boundary_from(run& r, std::uint64_t from, std::uint64_t limit) {
+    if (from == 0) return {record_boundary::found, 0};
+    if (from >= r.file.size) return {record_boundary::none, r.file.size};
+    return find_record_boundary(r.file, from, limit);
 }
 
-void scan_stretch(run& r, worker_memory& memory, std::uint64_t index) {
-    std::uint64_t next = std::min(r.file.size, (index + 1) * r.options.stretch_size);
-    record_boundary first = boundary_of(r, index, next);
+// The turn moves on past `index`, and past every stretch after it that
+// finished with nothing to write. `lock` is held.
+void pass_turn(run& r, std::uint64_t index, bool holds_end_of_text) {
+    if (holds_end_of_text) r.text_ends_in = std::min(r.text_ends_in, index);
+    for (r.turn = index + 1; r.turn < r.claimed && r.finished_silent[r.turn];) ++r.turn;
+    r.turn_passed.notify_all();
+}
+
+void scan_stretch(run& r, worker_memory& memory, std::uint64_t index, std::uint64_t begin, std::uint64_t next) {
+    record_boundary first = boundary_from(r, begin, next);
     if (first.what == record_boundary::read_error) return stop(r, scan_result::read_error);
     memory.held.clear();
     stretch s{r, index, first.at, first.at, first.at, false, memory.held};
     if (first.what == record_boundary::found) {
-        record_boundary last = boundary_of(r, index + 1, r.file.size);
+        record_boundary last = boundary_from(r, next, r.file.size);
         if (last.what == record_boundary::read_error) return stop(r, scan_result::read_error);
         // A Ctrl-Z ends this stretch's text; nothing found: it runs to the end.
         s.end = last.what == record_boundary::end_of_text ? last.at + 1
@@ -174,11 +196,36 @@ void scan_stretch(run& r, worker_memory& memory, std::uint64_t index) {
         if (result != scan_result::end_of_text && result != scan_result::output_failed) return stop(r, result);
         if (!platform::flush(out)) return;  // stopped, or after the end of the text
     }
+    // With nothing to write, the stretch need not wait for its turn: the
+    // turn passes over it, and this thread takes the next stretch at once.
+    if (s.held.empty() && !s.holds_end_of_text) {
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (r.turn == index) return pass_turn(r, index, false);
+        r.finished_silent[index] = true;
+        return;
+    }
     if (!wait_for_turn(s) || !write_out(r, s.held.data(), s.held.size())) return;
     std::lock_guard<std::mutex> hold(r.lock);
-    if (s.holds_end_of_text) r.text_ends_in = std::min(r.text_ends_in, index);
-    ++r.turn;
-    r.turn_passed.notify_all();
+    pass_turn(r, index, s.holds_end_of_text);
+}
+
+// The next stretch to scan, in the order of the text; false when there is
+// none left, or the run has stopped or its text has ended.
+bool claim(run& r, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (r.stopped || r.cursor >= r.file.size || r.text_ends_in < r.claimed) return false;
+    try {
+        r.finished_silent.push_back(false);
+    } catch (const std::bad_alloc&) {
+        r.stopped = true;
+        r.result = scan_result::out_of_memory;
+        r.turn_passed.notify_all();
+        return false;
+    }
+    index = r.claimed++;
+    begin = r.cursor;
+    next = r.cursor = std::min(r.file.size, r.cursor + r.next_size);
+    return true;
 }
 
 // What one thread does: stretch after stretch, as long as there are any.
@@ -196,15 +243,7 @@ void work(run& r, bool helper) {
         if (!helper) stop(r, scan_result::out_of_memory);
         return;
     }
-    for (;;) {
-        std::uint64_t index = r.next_stretch++;
-        if (index >= r.stretches) return;
-        {
-            std::lock_guard<std::mutex> hold(r.lock);
-            if (r.stopped || r.text_ends_in < index) return;
-        }
-        scan_stretch(r, *memory, index);
-    }
+    for (std::uint64_t index, begin, next; claim(r, index, begin, next);) scan_stretch(r, *memory, index, begin, next);
 }
 
 unsigned thread_count(const scan_options& options) {
@@ -226,10 +265,11 @@ bool scans_in_parallel(text_source source, const scan_options& options) {
 scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, text_source source,
                                      platform::text_output& out, const scan_options& options) {
     if (!platform::flush(out)) return scan_result::output_failed;
-    scan_options chosen = options;
-    chosen.stretch_size = stretch_size(source.size, options);
-    std::uint64_t stretches = (source.size + chosen.stretch_size - 1) / chosen.stretch_size;
-    run r{mode, pattern, source, out, chosen, stretches, {0}, {}, {}, 0, UINT64_MAX, false, scan_result::end_of_text};
+    std::uint64_t size = stretch_size(source.size, options);
+    std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
+                                                   : std::max(smallest_stretch, size / pressure_shrink);
+    run r{mode, pattern, source, out, options, small, {}, {}, 0, 0, size, {}, 0, UINT64_MAX, false,
+          scan_result::end_of_text};
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < thread_count(options); ++i) {
         try {
