@@ -27,7 +27,7 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -228,22 +228,29 @@ bool claim(run& r, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& ne
     return true;
 }
 
-// What one thread does: stretch after stretch, as long as there are any.
-// A helper that gets no memory leaves the work to the others; the thread
-// that started the scan always takes part, so every stretch is done.
-void work(run& r, bool helper) {
+// What a thread needs for its stretches; nothing when there is no memory.
+std::unique_ptr<worker_memory> make_worker_memory(const run& r) {
     std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
-    bool ready = memory != nullptr && make_line_buffer(memory->buffer, std::max(r.options.block_size, smallest_block));
+    if (memory == nullptr || !make_line_buffer(memory->buffer, std::max(r.options.block_size, smallest_block)))
+        return nullptr;
     try {
-        if (ready) memory->held.reserve(r.options.held_output);  // all it may hold: it never doubles past it
+        memory->held.reserve(r.options.held_output);  // all it may hold: it never doubles past it
     } catch (const std::bad_alloc&) {
-        ready = false;
+        return nullptr;
     }
-    if (!ready) {
-        if (!helper) stop(r, scan_result::out_of_memory);
-        return;
-    }
-    for (std::uint64_t index, begin, next; claim(r, index, begin, next);) scan_stretch(r, *memory, index, begin, next);
+    return memory;
+}
+
+// What one thread does: stretch after stretch, as long as there are any.
+void work(run& r, worker_memory& memory) {
+    for (std::uint64_t index, begin, next; claim(r, index, begin, next);) scan_stretch(r, memory, index, begin, next);
+}
+
+// A helper that gets no memory leaves the work to the others: the thread
+// that started the scan has its memory before any helper starts, and takes
+// part, so every stretch is done.
+void help(run& r) {
+    if (std::unique_ptr<worker_memory> memory = make_worker_memory(r)) work(r, *memory);
 }
 
 unsigned thread_count(const scan_options& options) {
@@ -270,15 +277,17 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
                                                    : std::max(smallest_stretch, size / pressure_shrink);
     run r{mode, pattern, source, out, options, small, {}, {}, 0, 0, size, {}, 0, UINT64_MAX, false,
           scan_result::end_of_text};
+    std::unique_ptr<worker_memory> memory = make_worker_memory(r);
+    if (memory == nullptr) return scan_result::out_of_memory;
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < thread_count(options); ++i) {
         try {
-            helpers.emplace_back(work, std::ref(r), true);
-        } catch (const std::system_error&) {
+            helpers.emplace_back(help, std::ref(r));
+        } catch (const std::exception&) {  // no thread, or no memory for one
             break;  // fewer threads: this one works through the rest
         }
     }
-    work(r, false);
+    work(r, *memory);
     for (std::thread& helper : helpers) helper.join();
     if (r.result == scan_result::output_failed) out.failed = true;
     return r.result;
