@@ -1,7 +1,9 @@
 #include "finder/long_line.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "finder/match_printer.h"
 #include "memo_text/reading_rules.h"
@@ -37,8 +39,7 @@ bool print_again(const long_line& l, text_source source, platform::text_output& 
 // rest of it as it comes.
 bool start_printing(line_scan& s, long_line& l, text_source source, std::string_view piece) {
     if (s.mode == scan_mode::string) {
-        platform::put_bytes(s.out, {s.state.title, s.state.title_size});
-        platform::put_bytes(s.out, " ");
+        print_stamp(s.out, {s.state.title, s.state.title_size});
     } else {
         s.state.in_record = s.state.printing = true;
     }
@@ -125,7 +126,6 @@ bool take_long_line_piece(line_scan& s, long_line& l, char* from, char* end, tex
 }
 
 void finish_long_line(line_scan& s, long_line& l, bool at_end_of_text) {
-    l.active = false;
     if (l.content == 0 && at_end_of_text) {
         // nothing: no line
     } else if (l.content == 0 || l.role == long_line_role::stamp) {

@@ -9,11 +9,17 @@
 
 namespace finder {
 
-// "%s %s\n": the record's title (its stamp), a blank, the line. Inline:
-// with the empty pattern it runs for every line.
-inline void print_string_hit(platform::text_output& out, std::string_view title, std::string_view line) {
+// What goes before a string-mode hit: the record's title (its stamp) and a
+// blank. A line too long to hold is written after it as it comes.
+inline void print_stamp(platform::text_output& out, std::string_view title) {
     platform::put_bytes(out, title);
     platform::put_bytes(out, " ");
+}
+
+// "%s %s\n": the stamp, the line and its line end. Inline: with the empty
+// pattern it runs for every line.
+inline void print_string_hit(platform::text_output& out, std::string_view title, std::string_view line) {
+    print_stamp(out, title);
     platform::put_bytes(out, line);
     platform::put_line_end(out);
 }
