@@ -112,27 +112,30 @@ void press(run& r) {
     r.next_size = std::min(r.next_size, r.small_stretch);
 }
 
-bool never_its_turn(stretch& s) {
-    std::lock_guard<std::mutex> hold(s.r.lock);
-    return s.r.stopped || s.r.text_ends_in < s.index;
-}
+enum class turn_state { now, later, never };
 
-bool my_turn(stretch& s) {
+// Where this stretch stands: its turn has come, is yet to come, or never
+// will (a failure, or the text ended in an earlier stretch).
+turn_state turn_of(stretch& s) {
     std::lock_guard<std::mutex> hold(s.r.lock);
-    return !s.r.stopped && s.r.turn == s.index && s.r.text_ends_in >= s.index;
+    if (s.r.stopped || s.r.text_ends_in < s.index) return turn_state::never;
+    return s.r.turn == s.index ? turn_state::now : turn_state::later;
 }
 
 // The drain of the stretch's own text output.
 bool deliver(void* context, const char* bytes, std::size_t size) {
     auto& s = *static_cast<stretch*>(context);
-    if (!my_turn(s)) {
-        if (never_its_turn(s)) return false;
-        if (s.held.size() + size <= s.r.options.held_output) {
-            s.held.append(bytes, size);  // within the capacity reserved
-            return true;
-        }
-        press(s.r);
-        if (!wait_for_turn(s)) return false;
+    switch (turn_of(s)) {
+        case turn_state::never: return false;
+        case turn_state::later:
+            if (s.held.size() + size <= s.r.options.held_output) {
+                s.held.append(bytes, size);  // within the capacity reserved
+                return true;
+            }
+            press(s.r);
+            if (!wait_for_turn(s)) return false;
+            break;
+        case turn_state::now: break;
     }
     bool written = write_out(s.r, s.held.data(), s.held.size()) && write_out(s.r, bytes, size);
     s.held.clear();

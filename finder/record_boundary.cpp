@@ -9,7 +9,9 @@ namespace finder {
 
 namespace {
 
-constexpr std::size_t piece_size = 64 * 1024;
+// The first read is small: a boundary is seldom more than a few records
+// away. Each read after it is twice as big, up to the last size.
+constexpr std::size_t first_piece = 4 * 1024, piece_size = 64 * 1024;
 
 // The walk over the bytes, a piece at a time: after a line feed, CRs are
 // skipped; a line feed then closes an empty line.
@@ -50,8 +52,9 @@ record_boundary find_record_boundary(text_source source, std::uint64_t from, std
     char piece[piece_size];
     line_walk walk{limit};
     // From the byte before: a line feed there makes `from` a line start.
-    for (std::uint64_t offset = from - 1; offset < source.size;) {
-        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_size, source.size - offset));
+    std::size_t size = first_piece;
+    for (std::uint64_t offset = from - 1; offset < source.size; size = std::min(size * 2, piece_size)) {
+        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size, source.size - offset));
         std::ptrdiff_t got = source.read_at(source.context, offset, piece, want);
         if (got < 0) return {record_boundary::read_error, 0};
         if (got == 0) break;
