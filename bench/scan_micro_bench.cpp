@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "finder/line_contains.h"
-#include "finder/pattern_search.h"
-#include "finder/record_scan.h"
+#include "finder/search/line_contains.h"
+#include "finder/search/pattern_search.h"
+#include "finder/scan/record_scan.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 # GoogleTest for the tests: installed, or built from its sources
 # (MEMO_GTEST_SOURCE, for cross-builds: Debian keeps them in
-# /usr/src/googletest). Without either the tests are skipped, not the build.
+# /usr/src/googletest). Without either only the tests that need it are
+# skipped: MEMO_GTEST says whether it was found.
 set(MEMO_GTEST_SOURCE "" CACHE PATH "GoogleTest sources to build the tests with")
 if(MEMO_GTEST_SOURCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -13,10 +14,12 @@ if(MEMO_GTEST_SOURCE)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
+  set(MEMO_GTEST ON)
 else()
   find_package(GTest QUIET)
-  if(NOT GTest_FOUND)
-    message(STATUS "GoogleTest not found: the tests are skipped")
-    set(BUILD_TESTING OFF)
-  endif()
+  set(MEMO_GTEST ${GTest_FOUND})
+endif()
+set(MEMO_GTEST_MISSING "GoogleTest not found: its unit, differential and end-to-end tests are skipped (on Debian: apt-get install libgtest-dev, and libbenchmark-dev for the micro-benchmarks)")
+if(NOT MEMO_GTEST)
+  message(STATUS "${MEMO_GTEST_MISSING}")
 endif()

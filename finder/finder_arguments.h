@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "finder/scan_mode.h"
+#include "finder/scan/scan_mode.h"
 
 namespace finder {
 

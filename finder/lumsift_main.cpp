@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "finder/finder_arguments.h"
-#include "finder/record_scan.h"
+#include "finder/scan/record_scan.h"
 #include "platform/command_line.h"
 #include "platform/file_input.h"
 #include "platform/text_output.h"

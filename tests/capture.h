@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "finder/record_scan.h"
+#include "finder/scan/record_scan.h"
 
 namespace test_support {
 

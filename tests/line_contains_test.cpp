@@ -1,9 +1,9 @@
-#include "finder/line_contains.h"
+#include "finder/search/line_contains.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-#include "finder/pattern_search.h"
+#include "finder/search/pattern_search.h"
 
 namespace {
 

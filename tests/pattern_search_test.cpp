@@ -1,8 +1,8 @@
 // Every search variant the processor runs, against references built another
 // way, on random buffers of every length around the vector widths.
-#include "finder/pattern_search.h"
-#include "finder/search_kernel_parts.h"
-#include "finder/search_kernels.h"
+#include "finder/search/pattern_search.h"
+#include "finder/search/search_kernel_parts.h"
+#include "finder/search/search_kernels.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

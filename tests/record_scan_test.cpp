@@ -1,4 +1,4 @@
-#include "finder/record_scan.h"
+#include "finder/scan/record_scan.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "finder/scan_mode.h"
+#include "finder/scan/scan_mode.h"
 
 namespace test_support {
 

@@ -1,14 +1,9 @@
-// The finder's walk over memo text: groups lines into records and writes the
-// matches of title mode or string mode. Bytes in, bytes out: the text comes
-// from a read function and the matches go to a text output.
+// What every part of the scan shares: where the text comes from, how the
+// scan is tuned, and how it ended.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-
-#include "finder/scan_mode.h"
-#include "platform/text_output.h"
 
 namespace finder {
 
@@ -38,12 +33,5 @@ struct scan_options {
 };
 
 enum class scan_result { end_of_text, read_error, out_of_memory, output_failed };
-
-// Reads the text once and writes what matches, in the order of the text;
-// stops as soon as the output has failed. Memory stays at one block, whatever the line lengths, except
-// for a line that is being searched in a source that cannot go back: that
-// is held until it is known whether it is printed.
-scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
-                         platform::text_output& out, scan_options options = {});
 
 }  // namespace finder

@@ -5,7 +5,7 @@
 // block searches fall back on it when their filter passes too many starts.
 #include <algorithm>
 
-#include "finder/search_kernel_parts.h"
+#include "finder/search/search_kernel_parts.h"
 
 namespace finder::kernel_parts {
 

@@ -1,7 +1,7 @@
 // The SSE2 search, 16 bytes a round: every x86-64 processor has it, so this
 // file needs no target of its own.
-#include "finder/search_kernel_parts.h"
-#include "finder/search_kernels.h"
+#include "finder/search/search_kernel_parts.h"
+#include "finder/search/search_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 

@@ -1,8 +1,8 @@
 // The AVX2 search, 64 bytes a round as two vectors. Only this file's own
 // functions are built for AVX2: the target is set after the includes, so no
 // inline library code compiled here can stand in for the portable one.
-#include "finder/search_kernel_parts.h"
-#include "finder/search_kernels.h"
+#include "finder/search/search_kernel_parts.h"
+#include "finder/search/search_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 

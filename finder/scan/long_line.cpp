@@ -1,11 +1,11 @@
-#include "finder/long_line.h"
+#include "finder/scan/long_line.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
-#include "finder/match_printer.h"
+#include "finder/scan/match_printer.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {

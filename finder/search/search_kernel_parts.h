@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "finder/pattern_search.h"
+#include "finder/search/pattern_search.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder::kernel_parts {

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "finder/pattern_search.h"
+#include "finder/search/pattern_search.h"
 
 namespace finder {
 

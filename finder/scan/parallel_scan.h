@@ -1,7 +1,11 @@
 // The record scan of a big file by several threads at once (see the .cpp).
 #pragma once
 
-#include "finder/record_scan.h"
+#include <string_view>
+
+#include "finder/scan/scan_mode.h"
+#include "finder/scan/scan_types.h"
+#include "platform/text_output.h"
 
 namespace finder {
 

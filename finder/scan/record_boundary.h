@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "finder/record_scan.h"
+#include "finder/scan/scan_types.h"
 
 namespace finder {
 

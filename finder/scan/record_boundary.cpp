@@ -1,4 +1,4 @@
-#include "finder/record_boundary.h"
+#include "finder/scan/record_boundary.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,7 +16,7 @@
 // their output fits what they may keep and the threads keep working. The
 // first Ctrl-Z of the file ends the text: nothing from the stretches after
 // it is written. A failed write or read stops every thread.
-#include "finder/parallel_scan.h"
+#include "finder/scan/parallel_scan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +31,9 @@
 #include <thread>
 #include <vector>
 
-#include "finder/line_buffer.h"
-#include "finder/record_boundary.h"
+#include "finder/scan/block_scan.h"
+#include "finder/scan/line_buffer.h"
+#include "finder/scan/record_boundary.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {

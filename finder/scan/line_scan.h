@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "finder/pattern_search.h"
-#include "finder/scan_mode.h"
+#include "finder/search/pattern_search.h"
+#include "finder/scan/scan_mode.h"
 #include "memo_text/memo_format.h"
 #include "platform/text_output.h"
 

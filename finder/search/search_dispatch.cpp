@@ -1,5 +1,5 @@
 // Which search variant runs: asked of the processor once, on the first search.
-#include "finder/search_kernels.h"
+#include "finder/search/search_kernels.h"
 
 namespace finder {
 

@@ -1,4 +1,4 @@
-#include "finder/match_printer.h"
+#include "finder/scan/match_printer.h"
 
 #include <cstring>
 

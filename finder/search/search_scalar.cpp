@@ -1,7 +1,7 @@
 // The portable search: plain loops, run on any processor, and the tails of
 // the vector variants.
-#include "finder/search_kernel_parts.h"
-#include "finder/search_kernels.h"
+#include "finder/search/search_kernel_parts.h"
+#include "finder/search/search_kernels.h"
 
 namespace finder::kernel_parts {
 

@@ -1,6 +1,6 @@
-#include "finder/line_contains.h"
+#include "finder/search/line_contains.h"
 
-#include "finder/pattern_search.h"
+#include "finder/search/pattern_search.h"
 
 namespace finder {
 

@@ -6,15 +6,13 @@
 // line feed stays; it is never part of a line's content. A line that fills
 // most of the buffer is taken piece by piece instead (long_line.h), so the
 // buffer never grows.
-#include "finder/record_scan.h"
+#include "finder/scan/block_scan.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "finder/line_buffer.h"
-#include "finder/line_scan.h"
-#include "finder/long_line.h"
-#include "finder/parallel_scan.h"
+#include "finder/scan/line_buffer.h"
+#include "finder/scan/line_scan.h"
+#include "finder/scan/long_line.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -106,14 +104,6 @@ scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pat
             return scan_result::output_failed;
     }
     return out.failed ? scan_result::output_failed : scan_result::end_of_text;
-}
-
-scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
-                         platform::text_output& out, scan_options options) {
-    if (scans_in_parallel(source, options)) return scan_records_in_parallel(mode, pattern, source, out, options);
-    line_buffer b;
-    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
-    return scan_records_in(b, mode, pattern, source, out);
 }
 
 }  // namespace finder

@@ -1,9 +1,9 @@
-#include "finder/line_buffer.h"
+#include "finder/scan/line_buffer.h"
 
 #include <cstring>
 #include <new>
 
-#include "finder/last_line_feed.h"
+#include "finder/scan/last_line_feed.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "finder/line_scan.h"
-#include "finder/record_scan.h"
+#include "finder/scan/line_scan.h"
+#include "finder/scan/scan_types.h"
 #include "memo_text/memo_format.h"
 
 namespace finder {

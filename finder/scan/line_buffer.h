@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "finder/record_scan.h"
+#include "finder/scan/scan_types.h"
 
 namespace finder {
 
@@ -69,10 +69,5 @@ void carry_tail(line_buffer& b);
 
 // Drops bytes [0, size), already taken, and finds the parts of the rest anew.
 void drop_front(line_buffer& b, std::size_t size);
-
-// The record scan in a buffer the caller keeps: a thread that scans one
-// stretch after another makes its buffer once.
-scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pattern, text_source source,
-                            platform::text_output& out);
 
 }  // namespace finder

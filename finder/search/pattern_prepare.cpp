@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "finder/pattern_search.h"
+#include "finder/search/pattern_search.h"
 
 namespace finder {
 

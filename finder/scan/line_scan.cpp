@@ -3,13 +3,13 @@
 // by looking back from it to the nearest empty line, never further back than
 // the previous hit. So no byte is looked at twice, and a block without hits
 // costs one search and one short look back from its end.
-#include "finder/line_scan.h"
+#include "finder/scan/line_scan.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "finder/last_line_feed.h"
-#include "finder/match_printer.h"
+#include "finder/scan/last_line_feed.h"
+#include "finder/scan/match_printer.h"
 #include "memo_text/memo_format.h"
 #include "memo_text/reading_rules.h"
 

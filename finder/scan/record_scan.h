@@ -1,0 +1,22 @@
+// The finder's walk over memo text: groups lines into records and writes the
+// matches of title mode or string mode. Bytes in, bytes out: the text comes
+// from a read function and the matches go to a text output. This is the one
+// entry; it picks the one-thread scan or the parallel one.
+#pragma once
+
+#include <string_view>
+
+#include "finder/scan/scan_mode.h"
+#include "finder/scan/scan_types.h"
+#include "platform/text_output.h"
+
+namespace finder {
+
+// Reads the text once and writes what matches, in the order of the text;
+// stops as soon as the output has failed. Memory stays at one block, whatever the line lengths, except
+// for a line that is being searched in a source that cannot go back: that
+// is held until it is known whether it is printed.
+scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
+                         platform::text_output& out, scan_options options = {});
+
+}  // namespace finder
