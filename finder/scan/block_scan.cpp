@@ -61,6 +61,7 @@ bool continue_long_line(scan& t) {
         stop = z;
     }
     if (!take_long_line_piece(t.lines, t.long_one, base, base + piece, t.source)) return false;
+    if (t.long_one.cut) b.at_end = true;  // the file ended under the line: so does the text
     if (stop != nullptr || b.at_end) finish_long_line(t.lines, t.long_one, b.at_end);
     if (b.at_end) {
         b.filled = b.lines_end = 0;
@@ -75,6 +76,12 @@ bool start_long_line_from_tail(scan& t) {
     line_buffer& b = t.buffer;
     start_long_line(t.lines, t.long_one, b.offset);
     if (!take_long_line_piece(t.lines, t.long_one, b.bytes, b.bytes + b.filled, t.source)) return false;
+    if (t.long_one.cut) {  // the file ended under the line: so does the text
+        finish_long_line(t.lines, t.long_one, true);
+        b.at_end = true;
+        b.filled = b.lines_end = 0;
+        return true;
+    }
     drop_front(b, b.filled);
     return true;
 }

@@ -20,15 +20,20 @@ char* drop_every_cr(char* from, char* end) {
     return std::remove(from, end, memo_text::dropped_byte);
 }
 
-// Writes the content of raw bytes [from, to) of the source, read again.
-bool print_again(const long_line& l, text_source source, platform::text_output& out) {
+// Writes the content of raw bytes [from, to) of the source, read again. A
+// file that has shrunk since ends the line, and the text, where it now ends.
+bool print_again(long_line& l, text_source source, platform::text_output& out) {
     constexpr std::size_t piece = 64 * 1024;
     std::unique_ptr<char[]> bytes{new (std::nothrow) char[piece]};
     if (bytes == nullptr) return false;
     for (std::uint64_t at = l.start; at < l.taken;) {
         auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, l.taken - at));
         std::ptrdiff_t got = source.read_at(source.context, at, bytes.get(), want);
-        if (got <= 0) return false;  // the file shrank under us
+        if (got < 0) return false;
+        if (got == 0) {
+            l.cut = true;
+            return true;
+        }
         platform::put_bytes(out, view(bytes.get(), drop_every_cr(bytes.get(), bytes.get() + got)));
         at += static_cast<std::uint64_t>(got);
     }
@@ -48,7 +53,7 @@ bool start_printing(line_scan& s, long_line& l, text_source source, std::string_
     } else {
         platform::put_bytes(s.out, l.held);
     }
-    platform::put_bytes(s.out, piece);
+    if (!l.cut) platform::put_bytes(s.out, piece);
     l.role = long_line_role::print;
     l.held = {};
     l.window = {};

@@ -36,6 +36,7 @@ struct long_line {
     std::string window;          // search: the last content bytes, pattern size - 1 at most
     std::string held;            // search, from a source that cannot go back: the content so far
     std::size_t stamp_size = 0;  // stamp: the title so far
+    bool cut = false;            // read again, it ended early: the file shrank, and the text ends
     char stamp[memo_text::date_stamp_width] = {};
 };
 
@@ -44,7 +45,7 @@ void start_long_line(line_scan& s, long_line& l, std::uint64_t offset);
 
 // Takes the next raw bytes [from, end) of the line: no line feed, no Ctrl-Z
 // among them. Their CRs are dropped in place. False when the line cannot be
-// held or read again.
+// held or read again; `cut` when reading it again found the file shorter.
 bool take_long_line_piece(line_scan& s, long_line& l, char* from, char* end, text_source source);
 
 // The line has ended, at its line feed or at the end of the text: brings

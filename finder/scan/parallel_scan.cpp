@@ -2,10 +2,11 @@
 // each with the same scan as a whole text gets. A stretch's scan starts at
 // its first record boundary (just past an empty line, where the state of
 // the scan is known: a record starts) and runs on past the stretch's end to
-// the next boundary; what lies before its first boundary belongs to the
-// stretch before. A stretch with no boundary in it adds nothing of its own:
-// the scan before it runs on through it, so a record that never ends costs
-// one pass, not one per stretch.
+// the next boundary, which it finds in the bytes it reads; what lies before
+// its first boundary belongs to the stretch before. A stretch with no
+// boundary in it adds nothing of its own: the scan before it runs on
+// through it, and the search for a boundary gives up at the stretch's end
+// even inside a line, so a line that never ends costs one pass.
 //
 // Output goes out in the order of the text: the stretch whose turn it is
 // writes straight to the output; the others keep what they find, up to a
@@ -13,9 +14,15 @@
 // even when every line is printed. A stretch that found nothing does not
 // wait: the turn passes over it. Stretches start large; once one has had to
 // wait with its output full, the ones claimed after it are small, so that
-// their output fits what they may keep and the threads keep working. The
-// first Ctrl-Z of the file ends the text: nothing from the stretches after
-// it is written. A failed write or read stops every thread.
+// their output fits what they may keep and the threads keep working.
+//
+// The text ends at the first Ctrl-Z, or where a read first finds the file
+// ending (it shrank): every later read stops there, and nothing from the
+// stretches after it is written. A stretch is written only where the one
+// before it ended, so a file that changes under the scan never has a part
+// written twice or passed over. A failed write or read stops every thread
+// and their reads; a reader of the output that has gone is noticed every
+// few MiB even when nothing is written.
 #include "finder/scan/parallel_scan.h"
 
 #include <algorithm>
@@ -48,6 +55,16 @@ constexpr unsigned most_threads = 4;
 constexpr std::uint64_t stretches_per_thread = 4;
 constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
+// Whether the output's reader has gone is asked after this many bytes read.
+constexpr std::uint64_t bytes_between_probes = 4u << 20;
+
+// What the run knows of each stretch once it is done.
+struct stretch_record {
+    bool finished = false;   // done, with nothing left to write
+    bool scanned = false;    // it had a boundary and scanned [start, end)
+    bool ends_text = false;  // its scan met a Ctrl-Z or the end of the file
+    std::uint64_t start = 0, end = 0;
+};
 
 struct run {
     scan_mode mode;
@@ -56,26 +73,32 @@ struct run {
     platform::text_output& out;
     scan_options options;
     std::uint64_t small_stretch;  // the size once output presses
-    std::mutex lock;
-    std::condition_variable turn_passed;
+    std::uint64_t next_size;      // how big the next stretch is; guarded by `lock`
+    std::mutex lock{};
+    std::condition_variable turn_passed{};
     // Guarded by `lock`:
-    std::uint64_t claimed = 0;               // stretches handed out so far
-    std::uint64_t cursor = 0;                // where the next one begins
-    std::uint64_t next_size;                 // how big the next one is
-    std::vector<bool> finished_silent;       // done, with nothing to write
-    std::uint64_t turn = 0;                  // the stretch whose output goes out now
-    std::uint64_t text_ends_in = UINT64_MAX;  // the stretch that holds the first Ctrl-Z
-    bool stopped = false;                    // a failure: every thread stops
+    std::uint64_t claimed = 0;                   // stretches handed out so far
+    std::uint64_t cursor = 0;                    // where the next one begins
+    std::vector<stretch_record> stretches{};     // one for each claimed
+    std::uint64_t turn = 0;                      // the stretch whose output goes out now
+    std::uint64_t written_to = 0;                // where the text written so far ends
+    std::uint64_t text_ends_before = UINT64_MAX;  // the first stretch that is no part of the text
+    bool stopped = false;                        // a failure: every thread stops
     scan_result result = scan_result::end_of_text;
+    // Read without the lock, by every read:
+    std::atomic<bool> halted{false};                // `stopped`, for the reads
+    std::atomic<std::uint64_t> file_end{UINT64_MAX};  // where a read first found the file ending
+    std::atomic<std::uint64_t> read_bytes{0};
 };
 
-// One stretch's scan: the file seen from `start` to `end`, the output in order.
+// One stretch's scan: the file seen from `start` on, the output in order.
 struct stretch {
     run& r;
     std::uint64_t index;
-    std::uint64_t start, end, at;
-    bool holds_end_of_text;
-    std::string& held;  // found before this stretch's turn
+    std::uint64_t start, at;
+    boundary_walk walk;       // for the boundary that ends the stretch
+    bool holds_end_of_text;   // a Ctrl-Z or the end of the file was read
+    std::string& held;        // found before this stretch's turn
 };
 
 // What a thread keeps from stretch to stretch, so that it allocates once.
@@ -89,7 +112,36 @@ void stop(run& r, scan_result why) {
     std::lock_guard<std::mutex> hold(r.lock);
     if (!r.stopped) r.result = why;
     r.stopped = true;
+    r.halted = true;
     r.turn_passed.notify_all();
+}
+
+// Every few MiB read: has the output's reader gone? Its probe may run on
+// any thread; it looks at the output and changes nothing.
+void probe_after(run& r, std::uint64_t got) {
+    std::uint64_t before = r.read_bytes.fetch_add(got, std::memory_order_relaxed);
+    if (before / bytes_between_probes == (before + got) / bytes_between_probes || r.out.gone == nullptr) return;
+    if (r.out.gone(r.out.context)) stop(r, scan_result::output_failed);
+}
+
+// Every read of the run goes here. After a stop it reads nothing; past the
+// point where the file was found to end, it finds the end again.
+std::ptrdiff_t read_file_at(run& r, std::uint64_t offset, char* into, std::size_t want) {
+    if (r.halted.load(std::memory_order_relaxed)) return -1;
+    std::uint64_t end = r.file_end.load(std::memory_order_relaxed);
+    if (offset >= end) return 0;
+    want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - offset));
+    std::ptrdiff_t got = r.file.read_at(r.file.context, offset, into, want);
+    if (got > 0) probe_after(r, static_cast<std::uint64_t>(got));
+    if (got == 0 && want > 0) {
+        while (offset < end && !r.file_end.compare_exchange_weak(end, offset, std::memory_order_relaxed)) {
+        }
+    }
+    return got;
+}
+
+std::ptrdiff_t read_run_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
+    return read_file_at(*static_cast<run*>(context), offset, into, capacity);
 }
 
 bool write_out(run& r, const char* bytes, std::size_t size) {
@@ -98,29 +150,41 @@ bool write_out(run& r, const char* bytes, std::size_t size) {
     return false;
 }
 
-// Waits for this stretch's turn; false when it will never come, for a
-// failure or because the text ended in an earlier stretch.
+enum class turn_state { now, later, never };
+
+// Where this stretch stands: its turn has come, is yet to come, or never
+// will (a failure, or the text ended before it). A stretch that does not
+// start where the text written so far ends is no part of it: the file
+// changed under the scan, and the text ends there. `lock` is held.
+turn_state turn_of_locked(run& r, const stretch& s) {
+    if (r.stopped || s.index >= r.text_ends_before) return turn_state::never;
+    if (r.turn != s.index) return turn_state::later;
+    if (s.start != r.written_to) {
+        r.text_ends_before = s.index;
+        r.turn_passed.notify_all();
+        return turn_state::never;
+    }
+    return turn_state::now;
+}
+
+turn_state turn_of(stretch& s) {
+    std::lock_guard<std::mutex> hold(s.r.lock);
+    return turn_of_locked(s.r, s);
+}
+
+// Waits for this stretch's turn; false when it will never come.
 bool wait_for_turn(stretch& s) {
     run& r = s.r;
     std::unique_lock<std::mutex> hold(r.lock);
-    r.turn_passed.wait(hold, [&] { return r.stopped || r.turn == s.index || r.text_ends_in < s.index; });
-    return !r.stopped && r.text_ends_in >= s.index;
+    turn_state state;
+    r.turn_passed.wait(hold, [&] { return (state = turn_of_locked(r, s)) != turn_state::later; });
+    return state == turn_state::now;
 }
 
 // A stretch had to wait with its output full: later ones are made small.
 void press(run& r) {
     std::lock_guard<std::mutex> hold(r.lock);
     r.next_size = std::min(r.next_size, r.small_stretch);
-}
-
-enum class turn_state { now, later, never };
-
-// Where this stretch stands: its turn has come, is yet to come, or never
-// will (a failure, or the text ended in an earlier stretch).
-turn_state turn_of(stretch& s) {
-    std::lock_guard<std::mutex> hold(s.r.lock);
-    if (s.r.stopped || s.r.text_ends_in < s.index) return turn_state::never;
-    return s.r.turn == s.index ? turn_state::now : turn_state::later;
 }
 
 // The drain of the stretch's own text output.
@@ -143,85 +207,116 @@ bool deliver(void* context, const char* bytes, std::size_t size) {
     return written;
 }
 
+// The stretch's text as its scan reads it: from its first boundary on, up
+// to the next boundary, which the walk finds in the bytes as they come;
+// with none, to the end of the file.
 std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
     auto& s = *static_cast<stretch*>(context);
-    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.end - s.at));
-    std::ptrdiff_t got = want == 0 ? 0 : s.r.file.read_at(s.r.file.context, s.at, into, want);
-    if (got > 0) {
-        if (std::memchr(into, memo_text::end_of_text, static_cast<std::size_t>(got)) != nullptr)
-            s.holds_end_of_text = true;
-        s.at += static_cast<std::uint64_t>(got);
+    if (s.walk.decided && s.walk.result.what == record_boundary::found) {
+        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk.result.at - s.at));
+        if (capacity == 0) return 0;
     }
+    std::ptrdiff_t got = read_file_at(s.r, s.at, into, capacity);
+    if (got == 0) s.holds_end_of_text = true;  // the end of the file ends the text
+    if (got <= 0) return got;
+    auto size = static_cast<std::size_t>(got);
+    if (!s.walk.decided && s.at + size > s.walk.next && walk_bytes(s.walk, into, size, s.at) &&
+        s.walk.result.what == record_boundary::found)
+        size = static_cast<std::size_t>(s.walk.result.at - s.at);
+    if (std::memchr(into, memo_text::end_of_text, size) != nullptr) s.holds_end_of_text = true;
+    s.at += size;
+    return static_cast<std::ptrdiff_t>(size);
+}
+
+// A long line read again: only bytes the scan has had.
+std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
+    auto& s = *static_cast<stretch*>(context);
+    if (offset > s.at - s.start) return -1;
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.at - s.start - offset));
+    std::ptrdiff_t got = read_file_at(s.r, s.start + offset, into, want);
+    if (got == 0 && want > 0) s.holds_end_of_text = true;
     return got;
 }
 
-std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
-    auto& s = *static_cast<stretch*>(context);
-    if (offset > s.end - s.start) return -1;
-    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.end - s.start - offset));
-    return s.r.file.read_at(s.r.file.context, s.start + offset, into, want);
-}
-
-// The point past the first empty line that starts in [from, limit); with
-// no limit, where the scan of the stretch before `from` ends.
-record_boundary boundary_from(run& r, std::uint64_t from, std::uint64_t limit) {
+// The point past the first empty line that starts in [from, limit).
+record_boundary first_boundary(run& r, std::uint64_t from, std::uint64_t limit) {
     if (from == 0) return {record_boundary::found, 0};
-    if (from >= r.file.size) return {record_boundary::none, r.file.size};
-    return find_record_boundary(r.file, from, limit);
+    return find_record_boundary({nullptr, &r, read_run_at, 0}, from, limit);
 }
 
-// The turn moves on past `index`, and past every stretch after it that
-// finished with nothing to write. `lock` is held.
-void pass_turn(run& r, std::uint64_t index, bool holds_end_of_text) {
-    if (holds_end_of_text) r.text_ends_in = std::min(r.text_ends_in, index);
-    for (r.turn = index + 1; r.turn < r.claimed && r.finished_silent[r.turn];) ++r.turn;
+// The walk for the boundary that ends a stretch starting at `start`: the
+// first empty line that starts at or after `next` and before the size the
+// file had at open (no stretch starts after that).
+boundary_walk end_walk(const run& r, std::uint64_t start, std::uint64_t next) {
+    if (start < next) return start_boundary_walk(next, r.file.size);
+    return start_boundary_walk_at_line_start(start, r.file.size);
+}
+
+// The turn moves on from the stretch at the turn, done and written, past
+// every stretch after it that finished with nothing to write. `lock` is held.
+void pass_turn(run& r) {
+    for (;;) {
+        const stretch_record& done = r.stretches[r.turn];
+        if (done.scanned) r.written_to = done.end;
+        if (done.ends_text) r.text_ends_before = std::min(r.text_ends_before, r.turn + 1);
+        ++r.turn;
+        if (r.turn >= r.claimed || r.turn >= r.text_ends_before || !r.stretches[r.turn].finished) break;
+        const stretch_record& next = r.stretches[r.turn];
+        if (next.scanned && next.start != r.written_to) {
+            r.text_ends_before = r.turn;
+            break;
+        }
+    }
     r.turn_passed.notify_all();
 }
 
+// The stretch is done: what it covered is recorded, and it either passes
+// the turn on at once (nothing to write) or writes what it holds in its turn.
+void finish_stretch(run& r, stretch& s, bool scanned) {
+    std::unique_lock<std::mutex> hold(r.lock);
+    stretch_record& record = r.stretches[s.index];
+    record = {false, scanned, s.holds_end_of_text, s.start, s.at};
+    if (s.held.empty()) {
+        record.finished = true;
+        // One that scanned nothing covers nothing: it need not start where the text got to.
+        if (r.turn == s.index && (!scanned || turn_of_locked(r, s) == turn_state::now)) pass_turn(r);
+        return;
+    }
+    hold.unlock();
+    if (!wait_for_turn(s) || !write_out(r, s.held.data(), s.held.size())) return;
+    hold.lock();
+    pass_turn(r);
+}
+
 void scan_stretch(run& r, worker_memory& memory, std::uint64_t index, std::uint64_t begin, std::uint64_t next) {
-    record_boundary first = boundary_from(r, begin, next);
+    record_boundary first = first_boundary(r, begin, next);
     if (first.what == record_boundary::read_error) return stop(r, scan_result::read_error);
     memory.held.clear();
-    stretch s{r, index, first.at, first.at, first.at, false, memory.held};
-    if (first.what == record_boundary::found) {
-        record_boundary last = boundary_from(r, next, r.file.size);
-        if (last.what == record_boundary::read_error) return stop(r, scan_result::read_error);
-        // A Ctrl-Z ends this stretch's text; nothing found: it runs to the end.
-        s.end = last.what == record_boundary::end_of_text ? last.at + 1
-                : last.what == record_boundary::found     ? last.at
-                                                          : r.file.size;
+    stretch s{r, index, first.at, first.at, end_walk(r, first.at, next), false, memory.held};
+    bool scanned = first.what == record_boundary::found;
+    if (scanned) {
         platform::text_output& out = memory.out;
         out.drain = deliver;
         out.context = &s;
         out.failed = false;
         out.used = 0;
-        text_source view{read_stretch, &s, read_stretch_at, s.end - s.start};
+        text_source view{read_stretch, &s, read_stretch_at, 0};
         scan_result result = scan_records_in(memory.buffer, r.mode, r.pattern, view, out);
         if (result != scan_result::end_of_text && result != scan_result::output_failed) return stop(r, result);
         if (!platform::flush(out)) return;  // stopped, or after the end of the text
     }
-    // With nothing to write, the stretch need not wait for its turn: the
-    // turn passes over it, and this thread takes the next stretch at once.
-    if (s.held.empty() && !s.holds_end_of_text) {
-        std::lock_guard<std::mutex> hold(r.lock);
-        if (r.turn == index) return pass_turn(r, index, false);
-        r.finished_silent[index] = true;
-        return;
-    }
-    if (!wait_for_turn(s) || !write_out(r, s.held.data(), s.held.size())) return;
-    std::lock_guard<std::mutex> hold(r.lock);
-    pass_turn(r, index, s.holds_end_of_text);
+    finish_stretch(r, s, scanned);
 }
 
 // The next stretch to scan, in the order of the text; false when there is
 // none left, or the run has stopped or its text has ended.
 bool claim(run& r, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (r.stopped || r.cursor >= r.file.size || r.text_ends_in < r.claimed) return false;
+    if (r.stopped || r.cursor >= r.file.size || r.claimed >= r.text_ends_before) return false;
     try {
-        r.finished_silent.push_back(false);
+        r.stretches.emplace_back();
     } catch (const std::bad_alloc&) {
-        r.stopped = true;
+        r.stopped = r.halted = true;
         r.result = scan_result::out_of_memory;
         r.turn_passed.notify_all();
         return false;
@@ -267,6 +362,15 @@ std::uint64_t stretch_size(std::uint64_t size, const scan_options& options) {
     return std::clamp(size / (thread_count(options) * stretches_per_thread), smallest_stretch, largest_stretch);
 }
 
+// Without the memory or the threads for stretches, the file is scanned
+// the one-thread way, which needs no more than any small file does.
+scan_result scan_alone(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
+                       const scan_options& options) {
+    line_buffer b;
+    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
+    return scan_records_in(b, mode, pattern, source, out);
+}
+
 }  // namespace
 
 bool scans_in_parallel(text_source source, const scan_options& options) {
@@ -279,10 +383,9 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     std::uint64_t size = stretch_size(source.size, options);
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
                                                    : std::max(smallest_stretch, size / pressure_shrink);
-    run r{mode, pattern, source, out, options, small, {}, {}, 0, 0, size, {}, 0, UINT64_MAX, false,
-          scan_result::end_of_text};
+    run r{mode, pattern, source, out, options, small, size};
     std::unique_ptr<worker_memory> memory = make_worker_memory(r);
-    if (memory == nullptr) return scan_result::out_of_memory;
+    if (memory == nullptr) return scan_alone(mode, pattern, source, out, options);
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < thread_count(options); ++i) {
         try {
@@ -290,6 +393,10 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
         } catch (const std::exception&) {  // no thread, or no memory for one
             break;  // fewer threads: this one works through the rest
         }
+    }
+    if (helpers.empty() && options.threads != 1) {
+        memory.reset();
+        return scan_alone(mode, pattern, source, out, options);
     }
     work(r, *memory);
     for (std::thread& helper : helpers) helper.join();

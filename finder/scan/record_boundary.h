@@ -2,6 +2,7 @@
 // points where a scan may start afresh, for the parallel scan.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "finder/scan/scan_types.h"
@@ -9,14 +10,36 @@
 namespace finder {
 
 struct record_boundary {
-    enum kind { found, end_of_text, none, read_error } what;
-    std::uint64_t at;  // found: just past the empty line; end_of_text: the Ctrl-Z
+    enum kind { found, none, read_error } what;
+    std::uint64_t at;  // found: just past the empty line
 };
 
-// The point just past the first empty line (a line of nothing but CRs)
-// that starts at or after `from` (> 0) and before `limit`: a scan started
-// there is in the state the scan of the whole text has there. A Ctrl-Z
-// before it ends the text instead. `source.size` bounds the reading.
+// The walk over the bytes after `from`, fed in order, a piece at a time.
+// It looks for the point just past the first empty line (a line of nothing
+// but CRs) that starts at or after `from` (> 0) and before `limit`: a scan
+// started there is in the state the scan of the whole text has there.
+struct boundary_walk {
+    std::uint64_t next;             // the next offset to look at, from `from` - 1
+    std::uint64_t limit;            // empty lines must start before this
+    bool in_line_start = false;     // at the start of a line, past its CRs
+    bool decided = false;
+    record_boundary result{record_boundary::none, 0};
+};
+
+boundary_walk start_boundary_walk(std::uint64_t from, std::uint64_t limit);
+
+// The same walk from `from`, known to be a line start (just past a line feed).
+boundary_walk start_boundary_walk_at_line_start(std::uint64_t from, std::uint64_t limit);
+
+// Walks the piece of `size` bytes that stands at `offset`, from `walk.next`
+// on (offset <= walk.next); true once decided. It is decided as soon as no
+// empty line can start before the limit any more, in the middle of a line
+// too, so a line with no line feed costs no more than the stretch to the
+// limit. A Ctrl-Z ends the text: no boundary lies beyond it.
+bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::uint64_t offset);
+
+// The walk from `from` to `limit`, reading from the source as it goes; a
+// read that ends early (the file shrank) finds nothing more.
 record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit);
 
 }  // namespace finder
