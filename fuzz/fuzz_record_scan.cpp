@@ -6,6 +6,9 @@
 // whether the source can be read again; byte 1 the pattern length; then the
 // pattern, then the text. Small blocks take long lines piece by piece; the
 // top bit of byte 0 and of byte 1 choose the parallel scan and its stretches.
+// Bit 3 of byte 1 makes the file change under the scan: its size at open
+// is off, and one positioned read finds it ending early.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -30,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.stretch_size = 1u + (data[1] >> 4);
         setup.threads = 3;
         setup.held_output = (data[0] & 0x20) != 0 ? 0 : 64;
+    }
+    if ((data[1] & 0x08) != 0 && setup.seekable && !text.empty()) {
+        std::size_t cut = (std::size_t{data[0]} * 131 + data[1]) % text.size();
+        setup.recorded_size = (data[1] & 0x04) != 0 ? cut : text.size() + cut;
+        setup.early_end_at = cut;
+        auto got = test_support::scan_bytes(mode, pattern, text, setup);
+        if (got.result != finder::scan_result::end_of_text) std::abort();
+        auto after = test_support::record_boundaries(text);
+        auto later = std::upper_bound(after.begin(), after.end(), cut);
+        std::size_t to = later < after.end() && later + 1 < after.end() ? later[1] : text.size();
+        if (!test_support::is_output_of_a_prefix(got.out, mode, pattern, text, test_support::line_start(text, cut),
+                                                 setup.parallel ? to : cut, !setup.parallel))
+            std::abort();
+        return 0;
     }
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result != finder::scan_result::end_of_text) std::abort();

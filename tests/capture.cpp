@@ -13,7 +13,21 @@ struct piece_reader {
     std::size_t at;
     std::size_t piece_size;
     bool fail_after_text;
+    std::uint64_t early_end_at;
+    std::atomic<std::uint64_t>* bytes_read;
+    std::atomic<bool> early_end_seen{false};
 };
+
+// How many of `n` bytes from `offset` a positioned read returns: none or
+// fewer where the file once ended.
+std::size_t readable(piece_reader& reader, std::uint64_t offset, std::size_t n) {
+    if (offset < reader.early_end_at && reader.early_end_at - offset < n)
+        n = static_cast<std::size_t>(reader.early_end_at - offset);
+    else if (offset == reader.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
+        n = 0;
+    if (reader.bytes_read != nullptr) *reader.bytes_read += n;
+    return n;
+}
 
 std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
@@ -27,7 +41,8 @@ std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
 std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
     if (offset > reader->text.size()) return -1;
-    std::size_t n = std::min({capacity, reader->piece_size, reader->text.size() - static_cast<std::size_t>(offset)});
+    std::size_t n = readable(*reader, offset,
+                             std::min({capacity, reader->piece_size, reader->text.size() - static_cast<std::size_t>(offset)}));
     std::memcpy(into, reader->text.data() + offset, n);
     return static_cast<std::ptrdiff_t>(n);
 }
@@ -51,8 +66,10 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
                          const scan_setup& setup) {
     captured_scan captured{};
     auto out = string_output(captured.out);
-    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text};
-    finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, text.size()};
+    out->gone = setup.output_gone;
+    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, setup.bytes_read};
+    std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
+    finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
     finder::scan_options options;
     options.block_size = setup.block_size;
     options.parallel_from = setup.parallel ? 0 : UINT64_MAX;

@@ -2,6 +2,8 @@
 // and returns what it wrote.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,15 @@ struct scan_setup {
     std::uint64_t stretch_size = 0;
     unsigned threads = 0;
     std::size_t held_output = 2u << 20;
+    // A file that changes under the scan. The size it had when opened; the
+    // reads go on to the text's end, whatever it says. Then the offset where
+    // the file once ended: every positioned read that reaches it stops short
+    // there, and the first one from it finds nothing, as if the file had
+    // shrunk and grown again.
+    std::uint64_t recorded_size = UINT64_MAX;  // UINT64_MAX: the text's size
+    std::uint64_t early_end_at = UINT64_MAX;
+    std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
+    platform::gone_fn output_gone = nullptr;           // the output's probe for a departed reader
 };
 
 // A text output whose drained bytes are appended to `into`; flush it before

@@ -1,7 +1,10 @@
 // The block scanner against the line-by-line model on many random texts.
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "generator/month_listing.h"
 #include "tests/capture.h"
@@ -174,6 +177,139 @@ TEST(differential_test, parallel_stretches_match_the_model) {
             for (scan_mode mode : {scan_mode::title, scan_mode::string})
                 expect_same(mode, pattern, text, setup);
         }
+    }
+}
+
+namespace file_change {
+
+struct path {
+    const char* name;
+    bool parallel;
+    unsigned threads;
+};
+constexpr path paths[] = {{"one thread", false, 0}, {"stretches on one thread", true, 1}, {"stretches, 3 threads", true, 3}};
+constexpr std::uint64_t stretch = 1000;
+
+std::string months() {
+    std::mt19937 rng(21);
+    std::string text;
+    while (text.size() < 12 * stretch) text += random_memo(rng);
+    return text;
+}
+
+// Points that matter to the parallel scan: inside a stretch, at a stretch's
+// start, and inside a boundary search (after a stretch starts, before the
+// first empty line after it).
+std::vector<std::size_t> cut_points(const std::string& text) {
+    std::vector<std::size_t> points = {2 * stretch + stretch / 2, 3 * stretch, 3 * stretch + 1};
+    for (std::size_t b : test_support::record_boundaries(text))
+        if (b > 5 * stretch + 2) {
+            points.push_back(b - 2);
+            break;
+        }
+    return points;
+}
+
+}  // namespace file_change
+
+// A file that was shorter than its size at open, or that grew: every path
+// reads it to its end, as the end of the file would be anywhere else.
+TEST(differential_test, a_file_shorter_or_longer_than_at_open_is_read_to_its_end) {
+    using namespace file_change;
+    std::string text = months();
+    for (const path& p : paths) {
+        for (std::size_t cut : cut_points(text)) {
+            for (std::uint64_t recorded : {std::uint64_t{text.size()}, std::uint64_t{cut / 2}}) {
+                SCOPED_TRACE(std::string(p.name) + ", cut at " + std::to_string(cut) + ", size at open " +
+                             std::to_string(recorded));
+                test_support::scan_setup setup{4096, 256 * 1024, true};
+                setup.parallel = p.parallel;
+                setup.threads = p.threads;
+                setup.stretch_size = stretch;
+                setup.recorded_size = recorded;
+                std::string seen = recorded < cut ? text : text.substr(0, cut);
+                for (scan_mode mode : {scan_mode::title, scan_mode::string})
+                    expect_same(mode, ":", seen, setup);
+            }
+        }
+    }
+}
+
+// One positioned read finds the file ending early, and the reads after it
+// find it whole again. The text ends there, or, where another thread had
+// read past that point already, at a later record boundary: never a part
+// written twice or passed over. The one-thread path reads positioned only
+// to print a long line again; where that finds the end, the text ends
+// before the line.
+TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
+    using namespace file_change;
+    std::string text = months();
+    std::vector<std::size_t> bounds = test_support::record_boundaries(text);
+    for (const path& p : paths) {
+        for (std::size_t block : {std::size_t{64}, std::size_t{256 * 1024}}) {
+            for (std::size_t cut : cut_points(text)) {
+                auto later = std::upper_bound(bounds.begin(), bounds.end(), cut);
+                std::size_t second = later + 1 < bounds.end() ? later[1] : text.size();
+                for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
+                    for (const char* pattern : {":", "", "(Sun)"}) {
+                        SCOPED_TRACE(std::string(p.name) + ", block " + std::to_string(block) + ", cut at " +
+                                     std::to_string(cut) + ", pattern " + pattern);
+                        test_support::scan_setup setup{4096, block, true};
+                        setup.parallel = p.parallel;
+                        setup.threads = p.threads;
+                        setup.stretch_size = stretch;
+                        setup.early_end_at = cut;
+                        auto got = test_support::scan_bytes(mode, pattern, text, setup);
+                        EXPECT_EQ(got.result, finder::scan_result::end_of_text);
+                        std::size_t to = p.parallel ? second : cut;
+                        EXPECT_TRUE(test_support::is_output_of_a_prefix(got.out, mode, pattern, text, test_support::line_start(text, cut), to,
+                                                          !p.parallel))
+                            << got.out.size() << " bytes";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A line that never ends costs one pass, however many stretches start in
+// it: the bytes read stay a small multiple of the file's, where searching
+// every stretch to the line's end would read it once for each.
+TEST(differential_test, one_endless_line_is_read_about_once) {
+    std::string nuls = std::string(1u << 20, '\0') + "\nzz hit\n", crs;
+    for (int i = 0; i < (1 << 18); ++i) crs += "abc\r";  // CR alone ends no line
+    for (const std::string& text : {nuls, crs + "hit\n"}) {
+        for (unsigned threads : {1u, 3u}) {
+            std::atomic<std::uint64_t> read{0};
+            test_support::scan_setup setup{65536, 256 * 1024, true};
+            setup.parallel = true;
+            setup.threads = threads;
+            setup.stretch_size = 4096;
+            setup.bytes_read = &read;
+            expect_same(scan_mode::string, "hit", text, setup);
+            EXPECT_LE(read.load(), 3 * text.size()) << threads << " threads";
+        }
+    }
+}
+
+// A run that writes nothing still notices, every few MiB, that the reader
+// of its output has gone, on either path, and ends as a failed write.
+TEST(differential_test, a_departed_reader_stops_a_silent_run) {
+    std::mt19937 rng(3);
+    std::string text;
+    while (text.size() < (24u << 20)) text += random_memo(rng);
+    for (bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "one thread");
+        std::atomic<std::uint64_t> read{0};
+        test_support::scan_setup setup{1 << 20, 256 * 1024, true};
+        setup.parallel = parallel;
+        setup.threads = 3;
+        setup.bytes_read = &read;
+        setup.output_gone = [](void*) { return true; };
+        auto got = test_support::scan_bytes(scan_mode::string, "zyzzyva", text, setup);
+        EXPECT_EQ(got.result, finder::scan_result::output_failed);
+        EXPECT_EQ(got.out, "");
+        EXPECT_LT(read.load(), text.size() / 2);
     }
 }
 

@@ -42,6 +42,12 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
     int out_pipe[2], err_pipe[2], in_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0)
         throw std::runtime_error("pipe failed");
+    int open_streams = 2;
+    if (options.target == stdout_to::gone_reader) {
+        ::close(out_pipe[0]);
+        out_pipe[0] = -1;
+        --open_streams;
+    }
     pid_t child = ::fork();
     if (child == 0) {
         // The programs must guard against these themselves, as under a shell.
@@ -59,7 +65,7 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]})
-            ::close(fd);
+            if (fd >= 0) ::close(fd);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -77,7 +83,6 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
     run_result result;
     stream streams[2] = {{out_pipe[0], &result.out}, {err_pipe[0], &result.err}};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-    int open_streams = 2;
     while (open_streams > 0) {
         pollfd fds[2];
         for (int i = 0; i < 2; ++i) fds[i] = {streams[i].fd, POLLIN, 0};

@@ -6,7 +6,8 @@
 
 namespace test_support {
 
-enum class stdout_to { pipe, dev_full, closed, early_close, file };
+// gone_reader: a pipe whose reader has left before the program starts.
+enum class stdout_to { pipe, dev_full, closed, early_close, file, gone_reader };
 
 struct run_result {
     int status = -1;          // exit status, or 128 + signal number

@@ -1,5 +1,7 @@
 #include "tests/scan_model.h"
 
+#include <algorithm>
+
 namespace test_support {
 
 namespace {
@@ -43,6 +45,26 @@ std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::st
         if (mode == finder::scan_mode::title && matched) out.append(line).append("\r\n");
     }
     return out;
+}
+
+std::vector<std::size_t> record_boundaries(std::string_view text) {
+    std::vector<std::size_t> at;
+    for (std::size_t start = 0, lf; (lf = text.find('\n', start)) != std::string_view::npos; start = lf + 1)
+        if (text.find_first_not_of('\r', start) == lf) at.push_back(lf + 1);
+    return at;
+}
+
+std::size_t line_start(std::string_view text, std::size_t at) {
+    std::size_t lf = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    return lf == std::string_view::npos ? 0 : lf + 1;
+}
+
+bool is_output_of_a_prefix(std::string_view out, finder::scan_mode mode, std::string_view pattern,
+                           std::string_view text, std::size_t from, std::size_t to, bool whole) {
+    if (whole && out == scan_model(mode, pattern, text)) return true;
+    for (std::size_t cut = from; cut <= std::min(to, text.size()); ++cut)
+        if (out == scan_model(mode, pattern, text.substr(0, cut))) return true;
+    return false;
 }
 
 }  // namespace test_support

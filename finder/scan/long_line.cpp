@@ -20,36 +20,53 @@ char* drop_every_cr(char* from, char* end) {
     return std::remove(from, end, memo_text::dropped_byte);
 }
 
-// Writes the content of raw bytes [from, to) of the source, read again. A
-// file that has shrunk since ends the line, and the text, where it now ends.
-bool print_again(long_line& l, text_source source, platform::text_output& out) {
-    constexpr std::size_t piece = 64 * 1024;
-    std::unique_ptr<char[]> bytes{new (std::nothrow) char[piece]};
-    if (bytes == nullptr) return false;
-    for (std::uint64_t at = l.start; at < l.taken;) {
-        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, l.taken - at));
-        std::ptrdiff_t got = source.read_at(source.context, at, bytes.get(), want);
+constexpr std::size_t reread_piece = 64 * 1024;
+
+std::ptrdiff_t read_again(const long_line& l, std::uint64_t at, char* into, text_source source) {
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(reread_piece, l.taken - at));
+    return source.read_at(source.context, at, into, want);
+}
+
+// Writes the content of the line's raw bytes so far, read again, the first
+// `got` of them already in `bytes`. A file that has shrunk since ends the
+// line, and the text, where it now ends.
+bool print_again(long_line& l, text_source source, platform::text_output& out, char* bytes, std::ptrdiff_t got) {
+    for (std::uint64_t at = l.start;;) {
+        platform::put_bytes(out, view(bytes, drop_every_cr(bytes, bytes + got)));
+        at += static_cast<std::uint64_t>(got);
+        if (at >= l.taken) return true;
+        got = read_again(l, at, bytes, source);
         if (got < 0) return false;
         if (got == 0) {
             l.cut = true;
             return true;
         }
-        platform::put_bytes(out, view(bytes.get(), drop_every_cr(bytes.get(), bytes.get() + got)));
-        at += static_cast<std::uint64_t>(got);
     }
-    return true;
 }
 
 // The search found the pattern: the line is printed from its start, and the
-// rest of it as it comes.
+// rest of it as it comes. When the file no longer holds the line's start,
+// the text ends before the line, and nothing of it is written.
 bool start_printing(line_scan& s, long_line& l, text_source source, std::string_view piece) {
+    std::unique_ptr<char[]> bytes;
+    std::ptrdiff_t got = 0;
+    if (source.read_at != nullptr && l.taken > l.start) {
+        bytes.reset(new (std::nothrow) char[reread_piece]);
+        if (bytes == nullptr) return false;
+        got = read_again(l, l.start, bytes.get(), source);
+        if (got < 0) return false;
+        if (got == 0) {
+            l.cut = true;
+            return true;
+        }
+    }
     if (s.mode == scan_mode::string) {
         print_stamp(s.out, {s.state.title, s.state.title_size});
     } else {
         s.state.in_record = s.state.printing = true;
     }
-    if (source.read_at != nullptr) {
-        if (!print_again(l, source, s.out)) return false;
+    if (bytes != nullptr) {
+        if (!print_again(l, source, s.out, bytes.get(), got)) return false;
     } else {
         platform::put_bytes(s.out, l.held);
     }
