@@ -71,6 +71,8 @@ std::string random_bytes(std::size_t size) {
 TEST_F(hostile_e2e_test, hostile_files_give_the_model_output) {
     std::string long_line(64u << 20, 'q');
     long_line[long_line.size() / 2] = 'Z';
+    std::string cr_ends;  // a CR alone ends no line: 9 MiB of one line, for the parallel scan
+    while (cr_ends.size() < (9u << 20)) cr_ends += "abc\r";
     const hostile_file cases[] = {
         {"random_binary", random_bytes(4u << 20), scan_mode::string, "a"},
         {"random_binary_title", random_bytes(4u << 20), scan_mode::title, ""},
@@ -78,6 +80,10 @@ TEST_F(hostile_e2e_test, hostile_files_give_the_model_output) {
         {"one_64_mib_line_title", long_line, scan_mode::title, "q"},
         {"million_empty_lines", std::string(1'000'000, '\n'), scan_mode::title, ""},
         {"only_crs", std::string(1u << 20, '\r'), scan_mode::string, ""},
+        // Big files read in stretches by several threads, all of one line.
+        {"one_48_mib_line_of_nuls", std::string(48u << 20, '\0') + "\nzz hit\n", scan_mode::string, "hit"},
+        {"one_48_mib_line_of_nuls_title", std::string(48u << 20, '\0') + "\n\nhit\n", scan_mode::title, "hit"},
+        {"cr_line_ends", cr_ends + "hit\n", scan_mode::string, "hit"},
         {"ctrl_z_first", "\x1a# 1990/05/03 (Thu)\r\n:\r\n", scan_mode::title, ""},
     };
     for (const hostile_file& c : cases) {
@@ -174,6 +180,23 @@ TEST_F(hostile_e2e_test, broken_standard_output) {
             EXPECT_GE(r.out.size(), 10u);
             EXPECT_EQ(r.out.substr(0, 10), c.argv[0] == DAYRILL_PATH ? month.substr(0, 10) : "# 1990/05/");
         }
+    }
+}
+
+// A run that writes nothing notices that its reader has gone, whatever the
+// file's size: small files are scanned on one thread, big ones on several.
+TEST_F(hostile_e2e_test, reader_gone_before_anything_is_written) {
+    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out, big;
+    while (big.size() < (48u << 20)) big += month;
+    run_options gone;
+    gone.target = stdout_to::gone_reader;
+    for (std::size_t size : {std::size_t{7u << 20}, std::size_t{(8u << 20) - 1}, std::size_t{8u << 20}, big.size()}) {
+        SCOPED_TRACE(size);
+        std::string path = file("memo" + std::to_string(size), big.substr(0, size));
+        auto r = run_program({LUMSIFT_PATH, "/s", "nohitxx", path}, gone);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
     }
 }
 
@@ -296,6 +319,26 @@ TEST_F(hostile_e2e_test, long_lines_within_a_small_address_space) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, finder_usage);
     EXPECT_EQ(r.err, "");
+#endif
+}
+
+// A file big enough for several threads needs no more memory than one a
+// byte smaller: where the threads cannot have theirs, one thread scans it.
+TEST_F(hostile_e2e_test, big_files_within_a_small_address_space) {
+#if defined(MEMO_UNDER_ASAN) || defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "address space limits do not combine with AddressSanitizer or an emulator";
+#else
+    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out, big;
+    while (big.size() < (8u << 20)) big += month;
+    run_options small;
+    small.address_space_limit = 4500u << 10;  // the programs run in about 3.5 MiB
+    for (std::size_t size : {std::size_t{(8u << 20) - 1}, std::size_t{8u << 20}}) {
+        SCOPED_TRACE(size);
+        std::string text = big.substr(0, size);
+        auto r = run_program({LUMSIFT_PATH, "/s", "05/03", file("memo" + std::to_string(size), text)}, small);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == test_support::scan_model(scan_mode::string, "05/03", text)) << r.out.size() << " bytes";
+    }
 #endif
 }
 
