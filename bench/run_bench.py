@@ -132,7 +132,9 @@ def main():
     os.makedirs(data, exist_ok=True)
     grep, rg, dd = shutil.which("grep"), shutil.which("rg"), shutil.which("dd").encode()
     c_env = dict(os.environ, LC_ALL="C")
-    print(f"cores: {os.cpu_count()}  runs: {args.runs} (median)  rg: {'yes' if rg else 'not installed'}")
+    # The cores this process may run on (taskset, cpusets), not all the machine has.
+    cores = len(os.sched_getaffinity(0))
+    print(f"cores: {cores}  runs: {args.runs} (median)  rg: {'yes' if rg else 'not installed'}")
     startup(dayrill, lumsift, data, args.runs * 40)
     small = archive(dayrill, data)
     floor = measure([dd, b"if=" + small.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs * 4)[0]
