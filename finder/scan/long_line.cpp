@@ -22,9 +22,18 @@ char* drop_every_cr(char* from, char* end) {
 
 constexpr std::size_t reread_piece = 64 * 1024;
 
+// Reads the next piece of the line again, whole: its size, fewer where the
+// file now ends, or -1 on a failed read.
 std::ptrdiff_t read_again(const long_line& l, std::uint64_t at, char* into, text_source source) {
     auto want = static_cast<std::size_t>(std::min<std::uint64_t>(reread_piece, l.taken - at));
-    return source.read_at(source.context, at, into, want);
+    std::size_t have = 0;
+    while (have < want) {
+        std::ptrdiff_t got = source.read_at(source.context, at + have, into + have, want - have);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::ptrdiff_t>(have);
 }
 
 // Writes the content of the line's raw bytes so far, read again, the first
@@ -37,7 +46,8 @@ bool print_again(long_line& l, text_source source, platform::text_output& out, c
         if (at >= l.taken) return true;
         got = read_again(l, at, bytes, source);
         if (got < 0) return false;
-        if (got == 0) {
+        if (static_cast<std::uint64_t>(got) < std::min<std::uint64_t>(reread_piece, l.taken - at)) {
+            platform::put_bytes(out, view(bytes, drop_every_cr(bytes, bytes + got)));
             l.cut = true;
             return true;
         }
@@ -45,8 +55,9 @@ bool print_again(long_line& l, text_source source, platform::text_output& out, c
 }
 
 // The search found the pattern: the line is printed from its start, and the
-// rest of it as it comes. When the file no longer holds the line's start,
-// the text ends before the line, and nothing of it is written.
+// rest of it as it comes. When the file no longer holds the line's first
+// piece, the text ends before the line, and nothing of it is written; where
+// it ends further on, the line is written as far as it goes.
 bool start_printing(line_scan& s, long_line& l, text_source source, std::string_view piece) {
     std::unique_ptr<char[]> bytes;
     std::ptrdiff_t got = 0;
@@ -55,7 +66,7 @@ bool start_printing(line_scan& s, long_line& l, text_source source, std::string_
         if (bytes == nullptr) return false;
         got = read_again(l, l.start, bytes.get(), source);
         if (got < 0) return false;
-        if (got == 0) {
+        if (static_cast<std::uint64_t>(got) < std::min<std::uint64_t>(reread_piece, l.taken - l.start)) {
             l.cut = true;
             return true;
         }
