@@ -14,6 +14,7 @@ struct piece_reader {
     std::size_t piece_size;
     bool fail_after_text;
     std::uint64_t early_end_at;
+    std::uint64_t recorded_size;
     std::atomic<std::uint64_t>* bytes_read;
     std::atomic<bool> early_end_seen{false};
 };
@@ -40,7 +41,9 @@ std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
 
 std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
-    if (offset > reader->text.size()) return -1;
+    // Past the end of a file that has shrunk there is nothing; a read past
+    // the size the scan was told of is a fault of the scan.
+    if (offset > reader->text.size()) return offset <= reader->recorded_size ? 0 : -1;
     std::size_t n = readable(*reader, offset,
                              std::min({capacity, reader->piece_size, reader->text.size() - static_cast<std::size_t>(offset)}));
     std::memcpy(into, reader->text.data() + offset, n);
@@ -67,8 +70,8 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     captured_scan captured{};
     auto out = string_output(captured.out);
     out->gone = setup.output_gone;
-    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, setup.bytes_read};
     std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
+    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, size, setup.bytes_read};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
     finder::scan_options options;
     options.block_size = setup.block_size;
