@@ -57,6 +57,8 @@ constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20
 constexpr std::uint64_t pressure_shrink = 8;
 // Whether the output's reader has gone is asked after this many bytes read.
 constexpr std::uint64_t bytes_between_probes = 4u << 20;
+// How far the first read past a stretch's end looks for the boundary.
+constexpr std::uint64_t end_look_ahead = 4096;
 
 // What the run knows of each stretch once it is done.
 struct stretch_record {
@@ -215,6 +217,10 @@ std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
     if (s.walk.decided && s.walk.result.what == record_boundary::found) {
         capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk.result.at - s.at));
         if (capacity == 0) return 0;
+    } else if (!s.walk.decided && s.at <= s.walk.next) {
+        // The read that reaches the stretch's end takes a little past it:
+        // the boundary is seldom further, and what lies after it is not ours.
+        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk.next - s.at + end_look_ahead));
     }
     std::ptrdiff_t got = read_file_at(s.r, s.at, into, capacity);
     if (got == 0) s.holds_end_of_text = true;  // the end of the file ends the text
