@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "finder/scan/record_scan.h"
+#include "platform/file_input.h"
 
 namespace test_support {
 
@@ -26,6 +27,10 @@ struct scan_setup {
     std::uint64_t stretch_size = 0;
     unsigned threads = 0;
     std::size_t held_output = 2u << 20;
+    // The text written to a file and read through the system's own file
+    // input (reads by offset from several threads among them); the piece
+    // size and failures above do not apply then.
+    bool through_file = false;
 };
 
 // A text output whose drained bytes are appended to `into`; flush it before
@@ -34,6 +39,10 @@ std::unique_ptr<platform::text_output> string_output(std::string& into);
 
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                          const scan_setup& setup);
+
+// Closes a file that platform::open_for_reading opened (the programs leave
+// that to their exit), so that a test can remove it.
+void close_file(const platform::input_file& file);
 
 inline captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                                 std::size_t piece_size = 1 << 20) {
