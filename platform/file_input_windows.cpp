@@ -43,22 +43,31 @@ HANDLE for_overlapped_reads(HANDLE file) {
     return again;
 }
 
+// Each thread waits for its reads on an event of its own, made once: the
+// file's handle itself is signalled by any read that ends, not just ours.
+struct read_event {
+    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~read_event() {
+        if (handle != nullptr) CloseHandle(handle);
+    }
+};
+
 // One read from `offset`, on either kind of handle: an overlapped one may
-// answer "pending", and then the read's own event is waited for.
+// answer "pending", and then the thread's event is waited for (ReadFile
+// resets it first).
 std::ptrdiff_t read_from(HANDLE file, std::uint64_t offset, char* into, std::size_t capacity) {
+    thread_local read_event event;
+    if (event.handle == nullptr) return -1;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (at.hEvent == nullptr) return -1;
+    at.hEvent = event.handle;
     DWORD want = capacity > largest_read ? largest_read : static_cast<DWORD>(capacity);
     DWORD got = 0;
-    bool done = ReadFile(file, into, want, &got, &at) ||
-                (GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(file, &at, &got, TRUE));
-    DWORD error = done ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(at.hEvent);
-    if (done) return got;
-    return error == ERROR_HANDLE_EOF ? 0 : -1;
+    if (ReadFile(file, into, want, &got, &at) ||
+        (GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(file, &at, &got, TRUE)))
+        return got;
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
 }  // namespace
