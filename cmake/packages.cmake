@@ -1,19 +1,37 @@
 # What is installed, and the packages made of it: on Linux a Debian package
 # (cpack in the build tree gives dayrill_<version>_amd64.deb), on Windows a
-# ZIP (dayrill-<version>-win64.zip) with both programs at its top, the README
-# and the manual as HTML pages.
+# ZIP (dayrill-<version>-win64.zip) whose one folder, dayrill-<version>-win64,
+# holds both programs, a README.txt for Windows users, LICENSE.txt and the
+# manual as HTML pages.
 set(CPACK_PACKAGE_NAME dayrill)
 set(CPACK_PACKAGE_CONTACT "dayrill maintainers <maintainers@dayrill.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "day-by-day memo generator (dayrill) and finder (lumsift)")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY dayrill)
 
+# Text for Windows readers, in CR LF; the README also in UTF-8 with its
+# mark, so that every Notepad reads its Japanese examples right.
+function(memo_windows_text source target)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(CONFIGURE "${text}" text @ONLY)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  set(mark "")
+  if(ARGN STREQUAL "UTF8_MARK")
+    string(ASCII 239 187 191 mark)
+  endif()
+  file(WRITE ${target} "${mark}${text}")
+endfunction()
+
 if(WIN32)
+  set(windows_texts ${PROJECT_BINARY_DIR}/windows-package)
+  memo_windows_text(${PROJECT_SOURCE_DIR}/cmake/windows-readme.txt ${windows_texts}/README.txt UTF8_MARK)
+  memo_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${windows_texts}/LICENSE.txt)
   install(TARGETS dayrill lumsift RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME dayrill-${PROJECT_VERSION}-win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   include(CPack)
   return()
 endif()

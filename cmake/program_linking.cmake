@@ -1,17 +1,34 @@
-# How the two programs are linked. By default the C++ runtime (libstdc++,
-# libgcc) goes into the program and the C library stays shared: the programs
-# then need nothing beyond libc and start about as fast as /bin/true.
-# MEMO_STATIC_PROGRAMS links everything in (Windows, cross-builds run under
-# an emulator). Each is tried at configure time and dropped where it does not
+# How the programs are linked. On Linux the C++ runtime (libstdc++, libgcc)
+# goes into the program by default and the C library stays shared: the
+# programs then need nothing beyond libc and start about as fast as /bin/true.
+# MEMO_STATIC_PROGRAMS links everything in (cross-builds run under an
+# emulator). Each is tried at configure time and dropped where it does not
 # link; sanitizer builds never get either, since the sanitizer runtimes must
 # stay shared.
+#
+# On Windows MEMO_STATIC_PROGRAMS is on unless the builder turns it off,
+# whatever the toolchain file: a program that needs a DLL of its compiler's
+# (libwinpthread-1.dll, libstdc++-6.dll, the MSVC runtime) does not start
+# where that DLL is missing. MinGW-w64 links with -static, with either thread
+# model; MSVC with its static runtime (/MT).
 include(CheckCXXSourceCompiles)
 
-option(MEMO_STATIC_PROGRAMS "Link dayrill and lumsift fully statically" OFF)
+if(WIN32)
+  set(memo_static_default ON)
+else()
+  set(memo_static_default OFF)
+endif()
+option(MEMO_STATIC_PROGRAMS "Link dayrill and lumsift fully statically" ${memo_static_default})
 
 set(memo_program_link_options "")
 if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
   message(STATUS "Sanitizer flags: dayrill and lumsift are linked against shared libraries")
+elseif(MSVC)
+  # Every target of the build shares the runtime, so the choice is global;
+  # one the builder made stands.
+  if(MEMO_STATIC_PROGRAMS AND NOT DEFINED CMAKE_MSVC_RUNTIME_LIBRARY)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  endif()
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(MEMO_STATIC_PROGRAMS)
     set(memo_wanted_link_options -static)
@@ -29,6 +46,17 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
 endif()
 
+# The parallel scan needs std::thread. MinGW-w64's GCC before 13 has it only
+# in its posix thread model: say so now, not in a page of template errors.
+if(MINGW)
+  check_cxx_source_compiles("#include <thread>\nint main() { std::thread t([] {}); t.join(); }" MEMO_HAS_STD_THREAD)
+  if(NOT MEMO_HAS_STD_THREAD)
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} has no std::thread (the win32 thread model of GCC 12 and older): "
+                        "use its posix variant, such as x86_64-w64-mingw32-g++-posix")
+  endif()
+endif()
+
+# The programs, and every program built to run beside them (the tests).
 function(memo_program target)
   target_link_options(${target} PRIVATE ${memo_program_link_options})
 endfunction()

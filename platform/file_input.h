@@ -11,6 +11,9 @@ struct input_file {
     std::intptr_t handle;  // the descriptor or handle; -1 when it could not be opened
     bool regular;          // a regular file: it can be read again from an offset
     std::uint64_t size;    // a regular file's size when it was opened
+    // Where the next read in order starts, on systems that read a regular
+    // file only by offset (Windows): no file pointer is shared between threads.
+    std::uint64_t position = 0;
 };
 
 input_file open_for_reading(std::string_view name);
@@ -19,7 +22,8 @@ input_file open_for_reading(std::string_view name);
 // `context` points at the input_file.
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity);
 
-// The same from `offset`, without moving the file's position.
+// The same from `offset`, without moving the file's position; several
+// threads may do this at once.
 std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity);
 
 // Whether standard output is this same regular file: then every line found

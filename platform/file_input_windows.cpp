@@ -1,5 +1,8 @@
 // Files on Windows: opened through their wide name, so a Japanese name
-// opens under any code page, and read as bytes with no text mode.
+// opens under any code page, and read as bytes with no text mode. A file on
+// disk is read only by offset, through a handle opened for overlapped I/O:
+// Windows runs such reads side by side, where it queues every read on a
+// synchronous handle, and no file pointer is shared between threads.
 #include <windows.h>
 
 #include <string>
@@ -10,9 +13,11 @@ namespace platform {
 
 namespace {
 
-HANDLE handle_of(void* context) {
-    return reinterpret_cast<HANDLE>(static_cast<input_file*>(context)->handle);
-}
+constexpr DWORD largest_read = 1u << 30;
+
+input_file& file_of(void* context) { return *static_cast<input_file*>(context); }
+
+HANDLE handle_of(const input_file& file) { return reinterpret_cast<HANDLE>(file.handle); }
 
 std::wstring wide(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -29,6 +34,42 @@ bool same_file(HANDLE a, HANDLE b) {
            x.nFileIndexLow == y.nFileIndexLow;
 }
 
+// The same file again, for overlapped reads. Where the system cannot, the
+// synchronous handle stays: its reads by offset are queued, but just as right.
+HANDLE for_overlapped_reads(HANDLE file) {
+    HANDLE again = ReOpenFile(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_OVERLAPPED);
+    if (again == INVALID_HANDLE_VALUE) return file;
+    CloseHandle(file);
+    return again;
+}
+
+// Each thread waits for its reads on an event of its own, made once: the
+// file's handle itself is signalled by any read that ends, not just ours.
+struct read_event {
+    HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~read_event() {
+        if (handle != nullptr) CloseHandle(handle);
+    }
+};
+
+// One read from `offset`, on either kind of handle: an overlapped one may
+// answer "pending", and then the thread's event is waited for (ReadFile
+// resets it first).
+std::ptrdiff_t read_from(HANDLE file, std::uint64_t offset, char* into, std::size_t capacity) {
+    thread_local read_event event;
+    if (event.handle == nullptr) return -1;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    at.hEvent = event.handle;
+    DWORD want = capacity > largest_read ? largest_read : static_cast<DWORD>(capacity);
+    DWORD got = 0;
+    if (ReadFile(file, into, want, &got, &at) ||
+        (GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(file, &at, &got, TRUE)))
+        return got;
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
 }  // namespace
 
 input_file open_for_reading(std::string_view name) {
@@ -40,37 +81,32 @@ input_file open_for_reading(std::string_view name) {
     if (file == INVALID_HANDLE_VALUE) return {-1, false, 0};
     LARGE_INTEGER size{};
     bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);
+    if (regular) file = for_overlapped_reads(file);
     return {reinterpret_cast<std::intptr_t>(file), regular, regular ? static_cast<std::uint64_t>(size.QuadPart) : 0};
 }
 
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity) {
+    input_file& file = file_of(context);
+    if (file.regular) {
+        std::ptrdiff_t got = read_from(handle_of(file), file.position, into, capacity);
+        if (got > 0) file.position += static_cast<std::uint64_t>(got);
+        return got;
+    }
     DWORD got = 0;
-    DWORD want = capacity > 1u << 30 ? 1u << 30 : static_cast<DWORD>(capacity);
-    if (ReadFile(handle_of(context), into, want, &got, nullptr)) return got;
+    DWORD want = capacity > largest_read ? largest_read : static_cast<DWORD>(capacity);
+    if (ReadFile(handle_of(file), into, want, &got, nullptr)) return got;
     // A pipe whose writer has gone has simply ended.
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
 std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
-    // A positional read on a synchronous handle moves the file pointer: it
-    // is put back, so the reading in order goes on where it was.
-    HANDLE file = handle_of(context);
-    LARGE_INTEGER here{}, zero{};
-    if (!SetFilePointerEx(file, zero, &here, FILE_CURRENT)) return -1;
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD got = 0;
-    DWORD want = capacity > 1u << 30 ? 1u << 30 : static_cast<DWORD>(capacity);
-    bool read = ReadFile(file, into, want, &got, &at) || GetLastError() == ERROR_HANDLE_EOF;
-    if (!SetFilePointerEx(file, here, nullptr, FILE_BEGIN) || !read) return -1;
-    return got;
+    return read_from(handle_of(file_of(context)), offset, into, capacity);
 }
 
 bool is_standard_output(const input_file& file) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     return file.regular && out != INVALID_HANDLE_VALUE && out != nullptr && GetFileType(out) == FILE_TYPE_DISK &&
-           same_file(reinterpret_cast<HANDLE>(file.handle), out);
+           same_file(handle_of(file), out);
 }
 
 }  // namespace platform

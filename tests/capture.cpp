@@ -2,7 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <string>
+
+#include "platform/file_input.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace test_support {
 
@@ -50,12 +62,28 @@ std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, st
     return static_cast<std::ptrdiff_t>(n);
 }
 
+// A file of its own for each scan: test processes run side by side.
+std::string write_temp_file(std::string_view text) {
+    static std::mt19937_64 names(std::random_device{}());
+    auto path = std::filesystem::temp_directory_path() / ("scan-" + std::to_string(names()) + ".txt");
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    return path.string();
+}
+
 bool append_to_string(void* context, const char* bytes, std::size_t size) {
     static_cast<std::string*>(context)->append(bytes, size);
     return true;
 }
 
 }  // namespace
+
+void close_file(const platform::input_file& file) {
+#ifdef _WIN32
+    CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+#else
+    ::close(static_cast<int>(file.handle));
+#endif
+}
 
 std::unique_ptr<platform::text_output> string_output(std::string& into) {
     // Default-initialised: the 64 KiB buffer is not zeroed for every use.
@@ -73,14 +101,26 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
     piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, size, setup.bytes_read};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
+    std::string path;
+    platform::input_file file{-1, false, 0};
+    if (setup.through_file) {
+        path = write_temp_file(text);
+        file = platform::open_for_reading(path);
+        source = {platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
+    }
     finder::scan_options options;
     options.block_size = setup.block_size;
     options.parallel_from = setup.parallel ? 0 : UINT64_MAX;
     options.stretch_size = setup.stretch_size;
     options.threads = setup.threads;
     options.held_output = setup.held_output;
-    captured.result = finder::scan_records(mode, pattern, source, *out, options);
+    captured.result = file.handle < 0 && setup.through_file ? finder::scan_result::read_error
+                                                             : finder::scan_records(mode, pattern, source, *out, options);
     platform::flush(*out);
+    if (setup.through_file) {
+        if (file.handle >= 0) close_file(file);
+        std::filesystem::remove(path);
+    }
     return captured;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "finder/scan/record_scan.h"
+#include "platform/file_input.h"
 
 namespace test_support {
 
@@ -37,6 +38,10 @@ struct scan_setup {
     std::uint64_t early_end_at = UINT64_MAX;
     std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
     platform::gone_fn output_gone = nullptr;           // the output's probe for a departed reader
+    // The text written to a file and read through the system's own file
+    // input (reads by offset from several threads among them); the piece
+    // size and failures above do not apply then.
+    bool through_file = false;
 };
 
 // A text output whose drained bytes are appended to `into`; flush it before
@@ -45,6 +50,10 @@ std::unique_ptr<platform::text_output> string_output(std::string& into);
 
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                          const scan_setup& setup);
+
+// Closes a file that platform::open_for_reading opened (the programs leave
+// that to their exit), so that a test can remove it.
+void close_file(const platform::input_file& file);
 
 inline captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                                 std::size_t piece_size = 1 << 20) {

@@ -73,7 +73,8 @@ void expect_same(scan_mode mode, const std::string& pattern, const std::string& 
         << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << setup.piece_size
         << ", block " << setup.block_size << (setup.seekable ? ", seekable" : ", a pipe")
         << (setup.parallel ? ", stretch " + std::to_string(setup.stretch_size) + ", threads " +
-                                 std::to_string(setup.threads) : "");
+                                 std::to_string(setup.threads) : "")
+        << (setup.through_file ? ", from a file" : "");
 }
 
 // Reads of every size; a small block in a third of the cases, so that lines
@@ -172,6 +173,7 @@ TEST(differential_test, parallel_stretches_match_the_model) {
         setup.parallel = true;
         setup.stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400);
         setup.held_output = round % 2 ? 0 : rng() % 300;  // stretches wait for their turn to write
+        setup.through_file = round % 4 == 1;  // read by offset through the system's file input
         for (unsigned threads : {1u, 3u}) {
             setup.threads = threads;
             for (scan_mode mode : {scan_mode::title, scan_mode::string})
@@ -311,6 +313,20 @@ TEST(differential_test, a_departed_reader_stops_a_silent_run) {
         EXPECT_EQ(got.out, "");
         EXPECT_LT(read.load(), text.size() / 2);
     }
+}
+
+// A file past the size where the parallel scan takes over, read through the
+// system's file input with the stretches and threads the program chooses.
+TEST(differential_test, big_file_in_the_programs_own_stretches_matches_the_model) {
+    std::mt19937 rng(18);
+    std::string text;
+    while (text.size() < (9u << 20)) text += random_memo(rng);
+    test_support::scan_setup setup;
+    setup.parallel = true;
+    setup.through_file = true;
+    expect_same(scan_mode::title, "(Sun)", text, setup);
+    expect_same(scan_mode::string, "\x89\xef", text, setup);  // 会, of 会議 in the notes
+    expect_same(scan_mode::string, "", text, setup);
 }
 
 }  // namespace

@@ -88,17 +88,21 @@ TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
 }
 
 // The fixtures again through the parallel scan, cut into stretches of a few
-// bytes, with one thread and with several.
+// bytes, with one thread and with several; from memory, and from a file
+// read by offset through the system's own file input.
 TEST(record_scan_test, fixtures_in_parallel_stretches) {
     for (const fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
-        for (std::uint64_t stretch : {1u, 2u, 3u, 5u, 64u})
-            for (unsigned threads : {1u, 3u}) {
-                test_support::scan_setup setup{7, 64, true, false, true, stretch, threads};
-                auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, setup);
-                ASSERT_EQ(got.result, finder::scan_result::end_of_text);
-                ASSERT_EQ(got.out, f.expected) << "stretch " << stretch << ", threads " << threads;
-            }
+        for (bool through_file : {false, true})
+            for (std::uint64_t stretch : {1u, 2u, 3u, 5u, 64u})
+                for (unsigned threads : {1u, 3u}) {
+                    test_support::scan_setup setup{7, 64, true, false, true, stretch, threads};
+                    setup.through_file = through_file;
+                    auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, setup);
+                    ASSERT_EQ(got.result, finder::scan_result::end_of_text);
+                    ASSERT_EQ(got.out, f.expected) << "stretch " << stretch << ", threads " << threads
+                                                   << (through_file ? ", from a file" : "");
+                }
     }
 }
 
