@@ -46,16 +46,6 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
 endif()
 
-# The parallel scan needs std::thread. MinGW-w64's GCC before 13 has it only
-# in its posix thread model: say so now, not in a page of template errors.
-if(MINGW)
-  check_cxx_source_compiles("#include <thread>\nint main() { std::thread t([] {}); t.join(); }" MEMO_HAS_STD_THREAD)
-  if(NOT MEMO_HAS_STD_THREAD)
-    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} has no std::thread (the win32 thread model of GCC 12 and older): "
-                        "use its posix variant, such as x86_64-w64-mingw32-g++-posix")
-  endif()
-endif()
-
 # The programs, and every program built to run beside them (the tests).
 function(memo_program target)
   target_link_options(${target} PRIVATE ${memo_program_link_options})
