@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "generator/month_listing.h"
-#include "tests/capture.h"
+#include "tests/support/capture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tests/capture.h"
-#include "tests/scan_model.h"
+#include "tests/support/capture.h"
+#include "tests/support/scan_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

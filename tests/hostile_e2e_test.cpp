@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/memo_bytes.h"
-#include "tests/run_program.h"
-#include "tests/scan_model.h"
+#include "tests/support/memo_bytes.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scan_model.h"
 
 namespace {
 

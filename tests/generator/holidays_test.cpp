@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "tests/run_program.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

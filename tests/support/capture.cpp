@@ -1,4 +1,4 @@
-#include "tests/capture.h"
+#include "tests/support/capture.h"
 
 #include <algorithm>
 #include <cstring>

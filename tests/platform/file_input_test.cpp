@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/capture.h"
+#include "tests/support/capture.h"
 
 namespace {
 

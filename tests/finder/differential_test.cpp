@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "generator/month_listing.h"
-#include "tests/capture.h"
-#include "tests/scan_model.h"
+#include "tests/support/capture.h"
+#include "tests/support/scan_model.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "tests/memo_bytes.h"
-#include "tests/run_program.h"
+#include "tests/support/memo_bytes.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "generator/month_listing.h"
-#include "tests/capture.h"
-#include "tests/memo_bytes.h"
+#include "tests/support/capture.h"
+#include "tests/support/memo_bytes.h"
 
 namespace {
 

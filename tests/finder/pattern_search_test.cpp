@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "tests/scan_model.h"
+#include "tests/support/scan_model.h"
 
 namespace {
 

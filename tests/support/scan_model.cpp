@@ -1,4 +1,4 @@
-#include "tests/scan_model.h"
+#include "tests/support/scan_model.h"
 
 #include <algorithm>
 

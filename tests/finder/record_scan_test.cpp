@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "tests/capture.h"
-#include "tests/memo_bytes.h"
-#include "tests/scan_model.h"
+#include "tests/support/capture.h"
+#include "tests/support/memo_bytes.h"
+#include "tests/support/scan_model.h"
 
 namespace {
 
