@@ -8,6 +8,7 @@
 // buffer never grows.
 #include "finder/scan/block_scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "finder/scan/line_buffer.h"
@@ -111,6 +112,13 @@ scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pat
             return scan_result::output_failed;
     }
     return out.failed ? scan_result::output_failed : scan_result::end_of_text;
+}
+
+scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source,
+                               platform::text_output& out, const scan_options& options) {
+    line_buffer b;
+    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
+    return scan_records_in(b, mode, pattern, source, out);
 }
 
 }  // namespace finder

@@ -15,4 +15,8 @@ namespace finder {
 scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pattern, text_source source,
                             platform::text_output& out);
 
+// The same in a buffer of its own, of the block size the options give.
+scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source,
+                               platform::text_output& out, const scan_options& options);
+
 }  // namespace finder

@@ -368,15 +368,6 @@ std::uint64_t stretch_size(std::uint64_t size, const scan_options& options) {
     return std::clamp(size / (thread_count(options) * stretches_per_thread), smallest_stretch, largest_stretch);
 }
 
-// Without the memory or the threads for stretches, the file is scanned
-// the one-thread way, which needs no more than any small file does.
-scan_result scan_alone(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
-                       const scan_options& options) {
-    line_buffer b;
-    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
-    return scan_records_in(b, mode, pattern, source, out);
-}
-
 }  // namespace
 
 bool scans_in_parallel(text_source source, const scan_options& options) {
@@ -390,8 +381,10 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
                                                    : std::max(smallest_stretch, size / pressure_shrink);
     run r{mode, pattern, source, out, options, small, size};
+    // Without the memory or the threads for stretches, the file is scanned
+    // the one-thread way, which needs no more than any small file does.
     std::unique_ptr<worker_memory> memory = make_worker_memory(r);
-    if (memory == nullptr) return scan_alone(mode, pattern, source, out, options);
+    if (memory == nullptr) return scan_records_alone(mode, pattern, source, out, options);
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < thread_count(options); ++i) {
         try {
@@ -402,7 +395,7 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     }
     if (helpers.empty() && options.threads != 1) {
         memory.reset();
-        return scan_alone(mode, pattern, source, out, options);
+        return scan_records_alone(mode, pattern, source, out, options);
     }
     work(r, *memory);
     for (std::thread& helper : helpers) helper.join();

@@ -1,7 +1,5 @@
 // Where the C++ library has no threads, no file is cut into stretches: the
 // one-thread scan takes every source.
-#include <algorithm>
-
 #include "finder/scan/block_scan.h"
 #include "finder/scan/parallel_scan.h"
 
@@ -11,9 +9,7 @@ bool scans_in_parallel(text_source, const scan_options&) { return false; }
 
 scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, text_source source,
                                      platform::text_output& out, const scan_options& options) {
-    line_buffer b;
-    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
-    return scan_records_in(b, mode, pattern, source, out);
+    return scan_records_alone(mode, pattern, source, out, options);
 }
 
 }  // namespace finder

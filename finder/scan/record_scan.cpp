@@ -2,8 +2,6 @@
 // rest, pipes among them, to the one-thread scan.
 #include "finder/scan/record_scan.h"
 
-#include <algorithm>
-
 #include "finder/scan/block_scan.h"
 #include "finder/scan/parallel_scan.h"
 
@@ -12,9 +10,7 @@ namespace finder {
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
                          platform::text_output& out, scan_options options) {
     if (scans_in_parallel(source, options)) return scan_records_in_parallel(mode, pattern, source, out, options);
-    line_buffer b;
-    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
-    return scan_records_in(b, mode, pattern, source, out);
+    return scan_records_alone(mode, pattern, source, out, options);
 }
 
 }  // namespace finder
