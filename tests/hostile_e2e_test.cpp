@@ -186,6 +186,9 @@ TEST_F(hostile_e2e_test, broken_standard_output) {
 // A run that writes nothing notices that its reader has gone, whatever the
 // file's size: small files are scanned on one thread, big ones on several.
 TEST_F(hostile_e2e_test, reader_gone_before_anything_is_written) {
+#ifdef MEMO_UNDER_WINE
+    GTEST_SKIP() << "Windows has no way to ask a pipe whether its reader is gone: only a failed write tells";
+#endif
     std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out, big;
     while (big.size() < (48u << 20)) big += month;
     run_options gone;
