@@ -36,6 +36,14 @@ std::ptrdiff_t read_again(const long_line& l, std::uint64_t at, char* into, text
     return static_cast<std::ptrdiff_t>(have);
 }
 
+// Reads the last byte of the line so far again: 1, 0 where the file has
+// shrunk since and no longer reaches it, or -1 on a failed read.
+std::ptrdiff_t read_last_again(const long_line& l, text_source source) {
+    if (l.taken - l.start <= reread_piece) return 1;  // the first piece read again reached it
+    char last;
+    return source.read_at(source.context, l.taken - 1, &last, 1);
+}
+
 // Writes the content of the line's raw bytes so far, read again, the first
 // `got` of them already in `bytes`. A file that has shrunk since ends the
 // line, and the text, where it now ends.
@@ -55,9 +63,10 @@ bool print_again(long_line& l, text_source source, platform::text_output& out, c
 }
 
 // The search found the pattern: the line is printed from its start, and the
-// rest of it as it comes. When the file no longer holds the line's first
-// piece, the text ends before the line, and nothing of it is written; where
-// it ends further on, the line is written as far as it goes.
+// rest of it as it comes. When the file no longer holds the line so far,
+// the text ends before the line, and nothing of it is written; only a file
+// that shrinks while the line is being written has it written as far as it
+// then goes.
 bool start_printing(line_scan& s, long_line& l, text_source source, std::string_view piece) {
     std::unique_ptr<char[]> bytes;
     std::ptrdiff_t got = 0;
@@ -65,8 +74,9 @@ bool start_printing(line_scan& s, long_line& l, text_source source, std::string_
         bytes.reset(new (std::nothrow) char[reread_piece]);
         if (bytes == nullptr) return false;
         got = read_again(l, l.start, bytes.get(), source);
-        if (got < 0) return false;
-        if (static_cast<std::uint64_t>(got) < std::min<std::uint64_t>(reread_piece, l.taken - l.start)) {
+        std::ptrdiff_t last = got < 0 ? -1 : read_last_again(l, source);
+        if (got < 0 || last < 0) return false;
+        if (static_cast<std::uint64_t>(got) < std::min<std::uint64_t>(reread_piece, l.taken - l.start) || last == 0) {
             l.cut = true;
             return true;
         }

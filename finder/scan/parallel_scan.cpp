@@ -91,6 +91,7 @@ struct run {
     std::atomic<bool> halted{false};                // `stopped`, for the reads
     std::atomic<std::uint64_t> file_end{UINT64_MAX};  // where a read first found the file ending
     std::atomic<std::uint64_t> read_bytes{0};
+    std::atomic<std::uint64_t> not_text_from{UINT64_MAX};  // `text_ends_before`, for the reads
 };
 
 // One stretch's scan: the file seen from `start` on, the output in order.
@@ -99,6 +100,7 @@ struct stretch {
     std::uint64_t index;
     std::uint64_t start, at;
     boundary_walk walk;       // for the boundary that ends the stretch
+    std::uint64_t walk_from;  // where that walk begins
     bool holds_end_of_text;   // a Ctrl-Z or the end of the file was read
     std::string& held;        // found before this stretch's turn
 };
@@ -109,6 +111,19 @@ struct worker_memory {
     platform::text_output out;
     std::string held;
 };
+
+void lower_to(std::atomic<std::uint64_t>& value, std::uint64_t to) {
+    for (std::uint64_t now = value.load(std::memory_order_relaxed);
+         to < now && !value.compare_exchange_weak(now, to, std::memory_order_relaxed);) {
+    }
+}
+
+// The text ends before stretch `index`: those after it stop reading too.
+// `lock` is held.
+void end_text_before(run& r, std::uint64_t index) {
+    r.text_ends_before = std::min(r.text_ends_before, index);
+    lower_to(r.not_text_from, index);
+}
 
 void stop(run& r, scan_result why) {
     std::lock_guard<std::mutex> hold(r.lock);
@@ -135,10 +150,7 @@ std::ptrdiff_t read_file_at(run& r, std::uint64_t offset, char* into, std::size_
     want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - offset));
     std::ptrdiff_t got = r.file.read_at(r.file.context, offset, into, want);
     if (got > 0) probe_after(r, static_cast<std::uint64_t>(got));
-    if (got == 0 && want > 0) {
-        while (offset < end && !r.file_end.compare_exchange_weak(end, offset, std::memory_order_relaxed)) {
-        }
-    }
+    if (got == 0 && want > 0) lower_to(r.file_end, offset);
     return got;
 }
 
@@ -162,7 +174,7 @@ turn_state turn_of_locked(run& r, const stretch& s) {
     if (r.stopped || s.index >= r.text_ends_before) return turn_state::never;
     if (r.turn != s.index) return turn_state::later;
     if (s.start != r.written_to) {
-        r.text_ends_before = s.index;
+        end_text_before(r, s.index);
         r.turn_passed.notify_all();
         return turn_state::never;
     }
@@ -209,27 +221,35 @@ bool deliver(void* context, const char* bytes, std::size_t size) {
     return written;
 }
 
+// The text ends in this stretch: nothing after it is written, so the
+// stretches after it need read no further.
+void ends_text(stretch& s) {
+    s.holds_end_of_text = true;
+    lower_to(s.r.not_text_from, s.index + 1);
+}
+
 // The stretch's text as its scan reads it: from its first boundary on, up
 // to the next boundary, which the walk finds in the bytes as they come;
 // with none, to the end of the file.
 std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
     auto& s = *static_cast<stretch*>(context);
+    if (s.index >= s.r.not_text_from.load(std::memory_order_relaxed)) return 0;  // nothing of it is written
     if (s.walk.decided && s.walk.result.what == record_boundary::found) {
         capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk.result.at - s.at));
         if (capacity == 0) return 0;
-    } else if (!s.walk.decided && s.at <= s.walk.next) {
+    } else if (!s.walk.decided && s.at <= s.walk_from) {
         // The read that reaches the stretch's end takes a little past it:
         // the boundary is seldom further, and what lies after it is not ours.
-        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk.next - s.at + end_look_ahead));
+        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk_from - s.at + end_look_ahead));
     }
     std::ptrdiff_t got = read_file_at(s.r, s.at, into, capacity);
-    if (got == 0) s.holds_end_of_text = true;  // the end of the file ends the text
+    if (got == 0) ends_text(s);  // the end of the file ends the text
     if (got <= 0) return got;
     auto size = static_cast<std::size_t>(got);
     if (!s.walk.decided && s.at + size > s.walk.next && walk_bytes(s.walk, into, size, s.at) &&
         s.walk.result.what == record_boundary::found)
         size = static_cast<std::size_t>(s.walk.result.at - s.at);
-    if (std::memchr(into, memo_text::end_of_text, size) != nullptr) s.holds_end_of_text = true;
+    if (std::memchr(into, memo_text::end_of_text, size) != nullptr) ends_text(s);
     s.at += size;
     return static_cast<std::ptrdiff_t>(size);
 }
@@ -240,7 +260,7 @@ std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, 
     if (offset > s.at - s.start) return -1;
     auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.at - s.start - offset));
     std::ptrdiff_t got = read_file_at(s.r, s.start + offset, into, want);
-    if (got == 0 && want > 0) s.holds_end_of_text = true;
+    if (got == 0 && want > 0) ends_text(s);
     return got;
 }
 
@@ -264,12 +284,12 @@ void pass_turn(run& r) {
     for (;;) {
         const stretch_record& done = r.stretches[r.turn];
         if (done.scanned) r.written_to = done.end;
-        if (done.ends_text) r.text_ends_before = std::min(r.text_ends_before, r.turn + 1);
+        if (done.ends_text) end_text_before(r, r.turn + 1);
         ++r.turn;
         if (r.turn >= r.claimed || r.turn >= r.text_ends_before || !r.stretches[r.turn].finished) break;
         const stretch_record& next = r.stretches[r.turn];
         if (next.scanned && next.start != r.written_to) {
-            r.text_ends_before = r.turn;
+            end_text_before(r, r.turn);
             break;
         }
     }
@@ -298,7 +318,8 @@ void scan_stretch(run& r, worker_memory& memory, std::uint64_t index, std::uint6
     record_boundary first = first_boundary(r, begin, next);
     if (first.what == record_boundary::read_error) return stop(r, scan_result::read_error);
     memory.held.clear();
-    stretch s{r, index, first.at, first.at, end_walk(r, first.at, next), false, memory.held};
+    boundary_walk walk = end_walk(r, first.at, next);
+    stretch s{r, index, first.at, first.at, walk, walk.next, false, memory.held};
     bool scanned = first.what == record_boundary::found;
     if (scanned) {
         platform::text_output& out = memory.out;
@@ -318,7 +339,9 @@ void scan_stretch(run& r, worker_memory& memory, std::uint64_t index, std::uint6
 // none left, or the run has stopped or its text has ended.
 bool claim(run& r, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (r.stopped || r.cursor >= r.file.size || r.claimed >= r.text_ends_before) return false;
+    if (r.stopped || r.cursor >= r.file.size || r.claimed >= r.text_ends_before ||
+        r.claimed >= r.not_text_from.load(std::memory_order_relaxed))
+        return false;
     try {
         r.stretches.emplace_back();
     } catch (const std::bad_alloc&) {
@@ -333,17 +356,25 @@ bool claim(run& r, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& ne
     return true;
 }
 
-// What a thread needs for its stretches; nothing when there is no memory.
-std::unique_ptr<worker_memory> make_worker_memory(const run& r) {
+// What a thread needs for its stretches, around a line buffer it has made
+// first (the biggest part, handed back to the system when freed); nothing
+// when there is no memory, and then the buffer is left where it was.
+std::unique_ptr<worker_memory> make_worker_memory(const run& r, line_buffer& buffer) {
     std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
-    if (memory == nullptr || !make_line_buffer(memory->buffer, std::max(r.options.block_size, smallest_block)))
-        return nullptr;
+    if (memory == nullptr) return nullptr;
     try {
         memory->held.reserve(r.options.held_output);  // all it may hold: it never doubles past it
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    memory->buffer = std::move(buffer);
     return memory;
+}
+
+std::unique_ptr<worker_memory> make_worker_memory(const run& r) {
+    line_buffer buffer;
+    if (!make_line_buffer(buffer, std::max(r.options.block_size, smallest_block))) return nullptr;
+    return make_worker_memory(r, buffer);
 }
 
 // What one thread does: stretch after stretch, as long as there are any.
@@ -382,9 +413,12 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
                                                    : std::max(smallest_stretch, size / pressure_shrink);
     run r{mode, pattern, source, out, options, small, size};
     // Without the memory or the threads for stretches, the file is scanned
-    // the one-thread way, which needs no more than any small file does.
-    std::unique_ptr<worker_memory> memory = make_worker_memory(r);
-    if (memory == nullptr) return scan_records_alone(mode, pattern, source, out, options);
+    // the one-thread way, in the buffer made first: it needs no more memory
+    // than any small file does.
+    line_buffer buffer;
+    if (!make_line_buffer(buffer, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
+    std::unique_ptr<worker_memory> memory = make_worker_memory(r, buffer);
+    if (memory == nullptr) return scan_records_in(buffer, mode, pattern, source, out);
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < thread_count(options); ++i) {
         try {
@@ -394,8 +428,9 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
         }
     }
     if (helpers.empty() && options.threads != 1) {
+        buffer = std::move(memory->buffer);
         memory.reset();
-        return scan_records_alone(mode, pattern, source, out, options);
+        return scan_records_in(buffer, mode, pattern, source, out);
     }
     work(r, *memory);
     for (std::thread& helper : helpers) helper.join();

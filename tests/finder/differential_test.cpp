@@ -315,6 +315,54 @@ TEST(differential_test, a_departed_reader_stops_a_silent_run) {
     }
 }
 
+// A long line that matches is read again to be printed. Where the file has
+// shrunk since, and no longer holds the line so far, the text ends before
+// the line: nothing of it is written, on either path.
+TEST(differential_test, a_long_line_the_file_no_longer_holds_is_not_written) {
+    const std::string title = "# 1990/05/03 (Thu)\r\n";
+    const std::string line = std::string(70000, 'a') + "hit";
+    struct one_case {
+        scan_mode mode;
+        std::string text;
+        std::size_t cut;
+    } cases[] = {
+        {scan_mode::string, title + line + "\r\n\r\n", title.size() + 1000},   // in the first piece read again
+        {scan_mode::string, title + line + "\r\n\r\n", title.size() + 66000},  // past it
+        {scan_mode::title, line + "\r\nnext\r\n\r\n", 66000},
+    };
+    for (const one_case& c : cases) {
+        for (bool parallel : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.cut) + (parallel ? ", stretches" : ", one thread"));
+            test_support::scan_setup setup{4096, 16, true};  // small blocks: the line is taken piece by piece
+            setup.parallel = parallel;
+            setup.threads = 1;
+            setup.stretch_size = 1u << 20;
+            setup.early_end_at = c.cut;
+            setup.early_end_stays = true;
+            auto got = test_support::scan_bytes(c.mode, "hit", c.text, setup);
+            EXPECT_EQ(got.result, finder::scan_result::end_of_text);
+            EXPECT_TRUE(got.out == test_support::scan_model(c.mode, "hit", c.text.substr(0, test_support::line_start(c.text, c.cut))))
+                << got.out.size() << " bytes";
+        }
+    }
+}
+
+// A Ctrl-Z ends the text in the first stretch: the stretches after it stop
+// reading, though one of them is in a line that runs to the end of the file.
+TEST(differential_test, stretches_after_the_end_of_the_text_stop_reading) {
+    std::string text = "t\r\n\x1a" + std::string(1u << 20, 'a') + "\r\n\r\n" + std::string(8u << 20, 'a') + "\r\n";
+    for (int round = 0; round < 5; ++round) {
+        std::atomic<std::uint64_t> read{0};
+        test_support::scan_setup setup{65536, 256 * 1024, true};
+        setup.parallel = true;
+        setup.threads = 3;
+        setup.stretch_size = 1u << 20;
+        setup.bytes_read = &read;
+        expect_same(scan_mode::string, "a", text, setup);
+        EXPECT_LT(read.load(), (setup.threads + 1) * setup.stretch_size) << "of " << text.size() << " bytes";
+    }
+}
+
 // A file past the size where the parallel scan takes over, read through the
 // system's file input with the stretches and threads the program chooses.
 TEST(differential_test, big_file_in_the_programs_own_stretches_matches_the_model) {

@@ -26,6 +26,7 @@ struct piece_reader {
     std::size_t piece_size;
     bool fail_after_text;
     std::uint64_t early_end_at;
+    bool early_end_stays;
     std::uint64_t recorded_size;
     std::atomic<std::uint64_t>* bytes_read;
     std::atomic<bool> early_end_seen{false};
@@ -37,6 +38,8 @@ std::size_t readable(piece_reader& reader, std::uint64_t offset, std::size_t n) 
     if (offset < reader.early_end_at && reader.early_end_at - offset < n)
         n = static_cast<std::size_t>(reader.early_end_at - offset);
     else if (offset == reader.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
+        n = 0;
+    else if (offset >= reader.early_end_at && reader.early_end_stays)
         n = 0;
     if (reader.bytes_read != nullptr) *reader.bytes_read += n;
     return n;
@@ -99,7 +102,8 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     auto out = string_output(captured.out);
     out->gone = setup.output_gone;
     std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
-    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, size, setup.bytes_read};
+    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, setup.early_end_stays,
+                        size, setup.bytes_read};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
     std::string path;
     platform::input_file file{-1, false, 0};

@@ -36,6 +36,7 @@ struct scan_setup {
     // shrunk and grown again.
     std::uint64_t recorded_size = UINT64_MAX;  // UINT64_MAX: the text's size
     std::uint64_t early_end_at = UINT64_MAX;
+    bool early_end_stays = false;  // it does not grow again: every positioned read there finds nothing
     std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
     platform::gone_fn output_gone = nullptr;           // the output's probe for a departed reader
     // The text written to a file and read through the system's own file
