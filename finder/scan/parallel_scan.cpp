@@ -84,14 +84,16 @@ struct run {
     std::vector<stretch_record> stretches{};     // one for each claimed
     std::uint64_t turn = 0;                      // the stretch whose output goes out now
     std::uint64_t written_to = 0;                // where the text written so far ends
-    std::uint64_t text_ends_before = UINT64_MAX;  // the first stretch that is no part of the text
-    bool stopped = false;                        // a failure: every thread stops
     scan_result result = scan_result::end_of_text;
-    // Read without the lock, by every read:
-    std::atomic<bool> halted{false};                // `stopped`, for the reads
+    // Atomic, since every read looks at them without the lock:
+    std::atomic<bool> stopped{false};  // a failure, set under the lock: every thread stops, and its reads
+    // The first stretch that is no part of the text. A stretch that reads
+    // the end of the text lowers it at once, without the lock: nothing after
+    // it is ever written, so those after it stop reading. The turn passing
+    // on from that stretch, or the stop, wakes whoever waits.
+    std::atomic<std::uint64_t> text_ends_before{UINT64_MAX};
     std::atomic<std::uint64_t> file_end{UINT64_MAX};  // where a read first found the file ending
     std::atomic<std::uint64_t> read_bytes{0};
-    std::atomic<std::uint64_t> not_text_from{UINT64_MAX};  // `text_ends_before`, for the reads
 };
 
 // One stretch's scan: the file seen from `start` on, the output in order.
@@ -118,18 +120,10 @@ void lower_to(std::atomic<std::uint64_t>& value, std::uint64_t to) {
     }
 }
 
-// The text ends before stretch `index`: those after it stop reading too.
-// `lock` is held.
-void end_text_before(run& r, std::uint64_t index) {
-    r.text_ends_before = std::min(r.text_ends_before, index);
-    lower_to(r.not_text_from, index);
-}
-
 void stop(run& r, scan_result why) {
     std::lock_guard<std::mutex> hold(r.lock);
     if (!r.stopped) r.result = why;
     r.stopped = true;
-    r.halted = true;
     r.turn_passed.notify_all();
 }
 
@@ -144,7 +138,7 @@ void probe_after(run& r, std::uint64_t got) {
 // Every read of the run goes here. After a stop it reads nothing; past the
 // point where the file was found to end, it finds the end again.
 std::ptrdiff_t read_file_at(run& r, std::uint64_t offset, char* into, std::size_t want) {
-    if (r.halted.load(std::memory_order_relaxed)) return -1;
+    if (r.stopped.load(std::memory_order_relaxed)) return -1;
     std::uint64_t end = r.file_end.load(std::memory_order_relaxed);
     if (offset >= end) return 0;
     want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - offset));
@@ -174,7 +168,7 @@ turn_state turn_of_locked(run& r, const stretch& s) {
     if (r.stopped || s.index >= r.text_ends_before) return turn_state::never;
     if (r.turn != s.index) return turn_state::later;
     if (s.start != r.written_to) {
-        end_text_before(r, s.index);
+        lower_to(r.text_ends_before, s.index);
         r.turn_passed.notify_all();
         return turn_state::never;
     }
@@ -225,7 +219,7 @@ bool deliver(void* context, const char* bytes, std::size_t size) {
 // stretches after it need read no further.
 void ends_text(stretch& s) {
     s.holds_end_of_text = true;
-    lower_to(s.r.not_text_from, s.index + 1);
+    lower_to(s.r.text_ends_before, s.index + 1);
 }
 
 // The stretch's text as its scan reads it: from its first boundary on, up
@@ -233,7 +227,7 @@ void ends_text(stretch& s) {
 // with none, to the end of the file.
 std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
     auto& s = *static_cast<stretch*>(context);
-    if (s.index >= s.r.not_text_from.load(std::memory_order_relaxed)) return 0;  // nothing of it is written
+    if (s.index >= s.r.text_ends_before.load(std::memory_order_relaxed)) return 0;  // nothing of it is written
     if (s.walk.decided && s.walk.result.what == record_boundary::found) {
         capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk.result.at - s.at));
         if (capacity == 0) return 0;
@@ -284,12 +278,12 @@ void pass_turn(run& r) {
     for (;;) {
         const stretch_record& done = r.stretches[r.turn];
         if (done.scanned) r.written_to = done.end;
-        if (done.ends_text) end_text_before(r, r.turn + 1);
+        if (done.ends_text) lower_to(r.text_ends_before, r.turn + 1);
         ++r.turn;
         if (r.turn >= r.claimed || r.turn >= r.text_ends_before || !r.stretches[r.turn].finished) break;
         const stretch_record& next = r.stretches[r.turn];
         if (next.scanned && next.start != r.written_to) {
-            end_text_before(r, r.turn);
+            lower_to(r.text_ends_before, r.turn);
             break;
         }
     }
@@ -339,13 +333,11 @@ void scan_stretch(run& r, worker_memory& memory, std::uint64_t index, std::uint6
 // none left, or the run has stopped or its text has ended.
 bool claim(run& r, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (r.stopped || r.cursor >= r.file.size || r.claimed >= r.text_ends_before ||
-        r.claimed >= r.not_text_from.load(std::memory_order_relaxed))
-        return false;
+    if (r.stopped || r.cursor >= r.file.size || r.claimed >= r.text_ends_before) return false;
     try {
         r.stretches.emplace_back();
     } catch (const std::bad_alloc&) {
-        r.stopped = r.halted = true;
+        r.stopped = true;
         r.result = scan_result::out_of_memory;
         r.turn_passed.notify_all();
         return false;
