@@ -38,8 +38,8 @@ bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::u
     if (walk.decided) return true;
     const char* end = piece + size;
     const char* at = piece + (walk.next - offset);
-    if (const auto* z = static_cast<const char*>(std::memchr(at, memo_text::end_of_text, static_cast<std::size_t>(end - at))))
-        end = z;
+    auto left = static_cast<std::size_t>(end - at);
+    if (const auto* z = static_cast<const char*>(std::memchr(at, memo_text::end_of_text, left))) end = z;
     auto position = [&](const char* p) { return offset + static_cast<std::uint64_t>(p - piece); };
     while (at < end) {
         if (walk.in_line_start) {

@@ -189,7 +189,8 @@ struct path {
     bool parallel;
     unsigned threads;
 };
-constexpr path paths[] = {{"one thread", false, 0}, {"stretches on one thread", true, 1}, {"stretches, 3 threads", true, 3}};
+constexpr path paths[] = {
+    {"one thread", false, 0}, {"stretches on one thread", true, 1}, {"stretches, 3 threads", true, 3}};
 constexpr std::uint64_t stretch = 1000;
 
 std::string months() {
@@ -263,9 +264,9 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
                         setup.early_end_at = cut;
                         auto got = test_support::scan_bytes(mode, pattern, text, setup);
                         EXPECT_EQ(got.result, finder::scan_result::end_of_text);
-                        std::size_t to = p.parallel ? second : cut;
-                        EXPECT_TRUE(test_support::is_output_of_a_prefix(got.out, mode, pattern, text, test_support::line_start(text, cut), to,
-                                                          !p.parallel))
+                        std::size_t from = test_support::line_start(text, cut), to = p.parallel ? second : cut;
+                        EXPECT_TRUE(
+                            test_support::is_output_of_a_prefix(got.out, mode, pattern, text, from, to, !p.parallel))
                             << got.out.size() << " bytes";
                     }
                 }
@@ -341,7 +342,8 @@ TEST(differential_test, a_long_line_the_file_no_longer_holds_is_not_written) {
             setup.early_end_stays = true;
             auto got = test_support::scan_bytes(c.mode, "hit", c.text, setup);
             EXPECT_EQ(got.result, finder::scan_result::end_of_text);
-            EXPECT_TRUE(got.out == test_support::scan_model(c.mode, "hit", c.text.substr(0, test_support::line_start(c.text, c.cut))))
+            std::string before_the_line = c.text.substr(0, test_support::line_start(c.text, c.cut));
+            EXPECT_TRUE(got.out == test_support::scan_model(c.mode, "hit", before_the_line))
                 << got.out.size() << " bytes";
         }
     }

@@ -59,8 +59,8 @@ std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, st
     // Past the end of a file that has shrunk there is nothing; a read past
     // the size the scan was told of is a fault of the scan.
     if (offset > reader->text.size()) return offset <= reader->recorded_size ? 0 : -1;
-    std::size_t n = readable(*reader, offset,
-                             std::min({capacity, reader->piece_size, reader->text.size() - static_cast<std::size_t>(offset)}));
+    std::size_t left = reader->text.size() - static_cast<std::size_t>(offset);
+    std::size_t n = readable(*reader, offset, std::min({capacity, reader->piece_size, left}));
     std::memcpy(into, reader->text.data() + offset, n);
     return static_cast<std::ptrdiff_t>(n);
 }
