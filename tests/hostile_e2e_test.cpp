@@ -60,6 +60,16 @@ struct hostile_file {
     std::string pattern;
 };
 
+// May 1990 as dayrill writes it.
+std::string may_1990() { return run_program({DAYRILL_PATH, "/y90", "/m5"}).out; }
+
+// A big memo: `month` again and again, to at least `size` bytes.
+std::string repeated(const std::string& month, std::size_t size) {
+    std::string big;
+    while (big.size() < size) big += month;
+    return big;
+}
+
 std::string random_bytes(std::size_t size) {
     std::mt19937 rng(5);
     std::string bytes(size, '\0');
@@ -151,10 +161,8 @@ struct broken_output {
 };
 
 TEST_F(hostile_e2e_test, broken_standard_output) {
-    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out;
-    std::string big;
-    while (big.size() < (8u << 20)) big += month;
-    std::string path = file("big", big);
+    std::string month = may_1990();
+    std::string path = file("big", repeated(month, 8u << 20));
     const broken_output cases[] = {
         {"dayrill_dev_full", {DAYRILL_PATH, "/y90", "/m5"}, stdout_to::dev_full, 1},
         {"dayrill_usage_dev_full", {DAYRILL_PATH, "/y90"}, stdout_to::dev_full, 1},
@@ -189,8 +197,7 @@ TEST_F(hostile_e2e_test, reader_gone_before_anything_is_written) {
 #ifdef MEMO_UNDER_WINE
     GTEST_SKIP() << "Windows has no way to ask a pipe whether its reader is gone: only a failed write tells";
 #endif
-    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out, big;
-    while (big.size() < (48u << 20)) big += month;
+    std::string big = repeated(may_1990(), 48u << 20);
     run_options gone;
     gone.target = stdout_to::gone_reader;
     for (std::size_t size : {std::size_t{7u << 20}, std::size_t{(8u << 20) - 1}, std::size_t{8u << 20}, big.size()}) {
@@ -258,7 +265,7 @@ TEST_F(hostile_e2e_test, file_size_limit_is_a_failed_write) {
 #ifdef MEMO_UNDER_WINE
     GTEST_SKIP() << "Wine itself dies of SIGXFSZ; Windows has no such signal";
 #endif
-    std::string memo = file("memo", run_program({DAYRILL_PATH, "/y90", "/m5"}).out);
+    std::string memo = file("memo", may_1990());
     run_options limited;
     limited.target = stdout_to::file;
     limited.file_size_limit = 1024;
@@ -275,8 +282,7 @@ TEST_F(hostile_e2e_test, file_size_limit_is_a_failed_write) {
 // A non-blocking standard output says "try again" when the pipe is full:
 // every byte must still arrive, and the run succeed.
 TEST_F(hostile_e2e_test, non_blocking_output_loses_nothing) {
-    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out, big;
-    while (big.size() < (4u << 20)) big += month;
+    std::string month = may_1990(), big = repeated(month, 4u << 20);
     std::string path = file("big", big);
     run_options nonblocking;
     nonblocking.nonblocking_stdout = true;
@@ -331,8 +337,7 @@ TEST_F(hostile_e2e_test, big_files_within_a_small_address_space) {
 #if defined(MEMO_UNDER_ASAN) || defined(MEMO_UNDER_EMULATOR)
     GTEST_SKIP() << "address space limits do not combine with AddressSanitizer or an emulator";
 #else
-    std::string month = run_program({DAYRILL_PATH, "/y90", "/m5"}).out, big;
-    while (big.size() < (8u << 20)) big += month;
+    std::string big = repeated(may_1990(), 8u << 20);
     run_options small;
     small.address_space_limit = 4500u << 10;  // the programs run in about 3.5 MiB
     for (std::size_t size : {std::size_t{(8u << 20) - 1}, std::size_t{8u << 20}}) {
