@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     // pattern finds nothing, as one that holds a line end.
     std::string_view pattern = arguments.representable[1] ? call->pattern : "\n";
     if (finder::scan_records(call->mode, pattern, source, platform::standard_output()) !=
-        finder::scan_result::end_of_text)
+        finder::scan_result::ok)
         platform::usage_failure(usage_text);
     platform::finish(0, usage_text);
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.recorded_size = (data[1] & 0x04) != 0 ? cut : text.size() + cut;
         setup.early_end_at = cut;
         auto got = test_support::scan_bytes(mode, pattern, text, setup);
-        if (got.result != finder::scan_result::end_of_text) std::abort();
+        if (got.result != finder::scan_result::ok) std::abort();
         auto after = test_support::record_boundaries(text);
         auto later = std::upper_bound(after.begin(), after.end(), cut);
         std::size_t to = later < after.end() && later + 1 < after.end() ? later[1] : text.size();
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
-    if (got.result != finder::scan_result::end_of_text) std::abort();
+    if (got.result != finder::scan_result::ok) std::abort();
     if (got.out != test_support::scan_model(mode, pattern, text)) std::abort();
     return 0;
 }

@@ -56,7 +56,7 @@ bool continue_long_line(scan& t) {
     char* base = b.bytes;
     auto* stop = static_cast<char*>(std::memchr(base, memo_text::line_feed, b.filled));
     std::size_t piece = stop != nullptr ? static_cast<std::size_t>(stop - base) : b.filled;
-    if (auto* z = static_cast<char*>(std::memchr(base, memo_text::end_of_text, piece))) {
+    if (auto* z = static_cast<char*>(std::memchr(base, memo_text::ctrl_z, piece))) {
         piece = static_cast<std::size_t>(z - base);
         b.at_end = true;
         stop = z;
@@ -92,11 +92,11 @@ scan_result step(scan& t) {
     line_buffer& b = t.buffer;
     if (fill(b, t.source) == fill_result::read_error) return scan_result::read_error;
     if (t.long_one.active && !continue_long_line(t)) return scan_result::out_of_memory;
-    if (t.long_one.active) return scan_result::end_of_text;  // the whole read was the long line's
+    if (t.long_one.active) return scan_result::ok;  // the whole read was the long line's
     if (std::size_t dirty = scan_clean_lines(t.lines, b); dirty != none) clean_and_rescan(t.lines, b, dirty);
     carry_tail(b);
     if (!b.at_end && tail_too_long(b) && !start_long_line_from_tail(t)) return scan_result::out_of_memory;
-    return scan_result::end_of_text;
+    return scan_result::ok;
 }
 
 }  // namespace
@@ -106,12 +106,12 @@ scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pat
     reset_line_buffer(b);
     scan t{start_line_scan(mode, pattern, out), b, {}, source};
     for (unsigned blocks = 1; !b.at_end; ++blocks) {
-        if (scan_result r = step(t); r != scan_result::end_of_text) return r;
+        if (scan_result r = step(t); r != scan_result::ok) return r;
         // A failed write stops the reading: nothing more could be delivered.
         if (out.failed || (blocks % blocks_between_probes == 0 && platform::output_dead(out)))
             return scan_result::output_failed;
     }
-    return out.failed ? scan_result::output_failed : scan_result::end_of_text;
+    return out.failed ? scan_result::output_failed : scan_result::ok;
 }
 
 scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source,

@@ -54,12 +54,12 @@ bool tail_too_long(const line_buffer& b) { return b.filled - b.lines_end >= b.ca
 
 bool tail_ends_text(const line_buffer& b) {
     std::size_t from = std::max(b.lines_end, b.fresh);
-    return std::memchr(b.bytes + from, memo_text::end_of_text, b.filled - from) != nullptr;
+    return std::memchr(b.bytes + from, memo_text::ctrl_z, b.filled - from) != nullptr;
 }
 
 std::size_t clean_from(line_buffer& b, std::size_t dirty) {
     char* base = b.bytes;
-    if (const void* stop = std::memchr(base + dirty, memo_text::end_of_text, b.filled - dirty)) {
+    if (const void* stop = std::memchr(base + dirty, memo_text::ctrl_z, b.filled - dirty)) {
         b.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - base);
         b.at_end = true;
     }

@@ -36,7 +36,7 @@ void print_lines(platform::text_output& out, const char* from, const char* stop,
 
 // A line [begin, end), where end is its line feed, without a CR before it.
 inline std::string_view line_content(const char* begin, const char* end) {
-    if (end > begin && end[-1] == memo_text::dropped_byte) --end;
+    if (end > begin && end[-1] == memo_text::carriage_return) --end;
     return {begin, static_cast<std::size_t>(end - begin)};
 }
 

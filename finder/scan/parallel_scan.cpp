@@ -84,7 +84,7 @@ struct run {
     std::vector<stretch_record> stretches{};     // one for each claimed
     std::uint64_t turn = 0;                      // the stretch whose output goes out now
     std::uint64_t written_to = 0;                // where the text written so far ends
-    scan_result result = scan_result::end_of_text;
+    scan_result result = scan_result::ok;
     // Atomic, since every read looks at them without the lock:
     std::atomic<bool> stopped{false};  // a failure, set under the lock: every thread stops, and its reads
     // The first stretch that is no part of the text. A stretch that reads
@@ -243,7 +243,7 @@ std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
     if (!s.walk.decided && s.at + size > s.walk.next && walk_bytes(s.walk, into, size, s.at) &&
         s.walk.result.what == record_boundary::found)
         size = static_cast<std::size_t>(s.walk.result.at - s.at);
-    if (std::memchr(into, memo_text::end_of_text, size) != nullptr) ends_text(s);
+    if (std::memchr(into, memo_text::ctrl_z, size) != nullptr) ends_text(s);
     s.at += size;
     return static_cast<std::ptrdiff_t>(size);
 }
@@ -323,7 +323,7 @@ void scan_stretch(run& r, worker_memory& memory, std::uint64_t index, std::uint6
         out.used = 0;
         text_source view{read_stretch, &s, read_stretch_at, 0};
         scan_result result = scan_records_in(memory.buffer, r.mode, r.pattern, view, out);
-        if (result != scan_result::end_of_text && result != scan_result::output_failed) return stop(r, result);
+        if (result != scan_result::ok && result != scan_result::output_failed) return stop(r, result);
         if (!platform::flush(out)) return;  // stopped, or after the end of the text
     }
     finish_stretch(r, s, scanned);

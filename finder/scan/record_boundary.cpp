@@ -39,11 +39,11 @@ bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::u
     const char* end = piece + size;
     const char* at = piece + (walk.next - offset);
     auto left = static_cast<std::size_t>(end - at);
-    if (const auto* z = static_cast<const char*>(std::memchr(at, memo_text::end_of_text, left))) end = z;
+    if (const auto* z = static_cast<const char*>(std::memchr(at, memo_text::ctrl_z, left))) end = z;
     auto position = [&](const char* p) { return offset + static_cast<std::uint64_t>(p - piece); };
     while (at < end) {
         if (walk.in_line_start) {
-            if (*at == memo_text::dropped_byte) {
+            if (*at == memo_text::carriage_return) {
                 ++at;
                 continue;
             }

@@ -32,6 +32,6 @@ struct scan_options {
     std::size_t held_output = 2u << 20;
 };
 
-enum class scan_result { end_of_text, read_error, out_of_memory, output_failed };
+enum class scan_result { ok, read_error, out_of_memory, output_failed };
 
 }  // namespace finder

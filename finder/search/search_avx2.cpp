@@ -23,8 +23,8 @@ namespace finder {
 namespace {
 
 using namespace kernel_parts;
-using memo_text::dropped_byte;
-using memo_text::end_of_text;
+using memo_text::carriage_return;
+using memo_text::ctrl_z;
 using memo_text::line_feed;
 
 __m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
@@ -48,8 +48,8 @@ __m256i pair_at(const prepared_pattern& p, const char* at, __m256i rare, __m256i
 __m256i special_at(const char* at) {
     __m256i here = load(at);
     __m256i lone = _mm256_andnot_si256(_mm256_cmpeq_epi8(load(at + lone_cr_ahead), _mm256_set1_epi8(line_feed)),
-                                       _mm256_cmpeq_epi8(here, _mm256_set1_epi8(dropped_byte)));
-    return _mm256_or_si256(lone, _mm256_cmpeq_epi8(here, _mm256_set1_epi8(end_of_text)));
+                                       _mm256_cmpeq_epi8(here, _mm256_set1_epi8(carriage_return)));
+    return _mm256_or_si256(lone, _mm256_cmpeq_epi8(here, _mm256_set1_epi8(ctrl_z)));
 }
 
 // 32 positions a round: a line feed with an empty line after it ends the
@@ -57,7 +57,7 @@ __m256i special_at(const char* at) {
 const char* find_empty_line_avx2(const char* from, const char* end, bool& all_cr_lf) {
     all_cr_lf = true;
     if (is_empty_line_at(from, end)) return from;
-    const __m256i lf = _mm256_set1_epi8(line_feed), cr = _mm256_set1_epi8(dropped_byte);
+    const __m256i lf = _mm256_set1_epi8(line_feed), cr = _mm256_set1_epi8(carriage_return);
     const char* s = from + empty_line_behind;
     for (; end - s >= avx2_width + empty_line_ahead; s += avx2_width) {
         __m256i line_feeds = _mm256_cmpeq_epi8(load(s), lf);

@@ -53,7 +53,7 @@ const char* find_special_scalar(const char* from, const char* end);
 // Whether an empty line (a line feed, or CR LF) starts at `at`.
 inline bool is_empty_line_at(const char* at, const char* end) {
     using memo_text::line_feed;
-    return at < end && (*at == line_feed || (*at == memo_text::dropped_byte && at + 1 < end && at[1] == line_feed));
+    return at < end && (*at == line_feed || (*at == memo_text::carriage_return && at + 1 < end && at[1] == line_feed));
 }
 
 // Line feeds from `at` on, one by one, until one is followed by an empty line.

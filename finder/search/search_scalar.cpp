@@ -26,7 +26,7 @@ const char* find_special_scalar(const char* from, const char* end) {
 const char* find_empty_line_scalar(const char* from, const char* at, const char* end, bool& all_cr_lf) {
     for (; at < end; ++at) {
         if (*at != memo_text::line_feed) continue;
-        all_cr_lf = all_cr_lf && at > from && at[-1] == memo_text::dropped_byte;
+        all_cr_lf = all_cr_lf && at > from && at[-1] == memo_text::carriage_return;
         if (is_empty_line_at(at + 1, end)) return at + 1;
     }
     return end;

@@ -37,9 +37,9 @@ pair_result find_pair_sse2(const prepared_pattern& p, const char* from, const ch
 }
 
 const char* find_special_sse2(const char* from, const char* end) {
-    const __m128i cr = _mm_set1_epi8(memo_text::dropped_byte);
+    const __m128i cr = _mm_set1_epi8(memo_text::carriage_return);
     const __m128i lf = _mm_set1_epi8(memo_text::line_feed);
-    const __m128i eot = _mm_set1_epi8(memo_text::end_of_text);
+    const __m128i eot = _mm_set1_epi8(memo_text::ctrl_z);
     const char* s = from;
     for (; end - s >= sse2_width + lone_cr_ahead; s += sse2_width) {
         __m128i here = load(s);

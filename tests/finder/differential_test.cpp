@@ -68,7 +68,7 @@ std::string random_memo(std::mt19937& rng) {
 void expect_same(scan_mode mode, const std::string& pattern, const std::string& text,
                  const test_support::scan_setup& setup) {
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
-    ASSERT_EQ(got.result, finder::scan_result::end_of_text);
+    ASSERT_EQ(got.result, finder::scan_result::ok);
     ASSERT_EQ(got.out, test_support::scan_model(mode, pattern, text))
         << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << setup.piece_size
         << ", block " << setup.block_size << (setup.seekable ? ", seekable" : ", a pipe")
@@ -263,7 +263,7 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
                         setup.stretch_size = stretch;
                         setup.early_end_at = cut;
                         auto got = test_support::scan_bytes(mode, pattern, text, setup);
-                        EXPECT_EQ(got.result, finder::scan_result::end_of_text);
+                        EXPECT_EQ(got.result, finder::scan_result::ok);
                         std::size_t from = test_support::line_start(text, cut), to = p.parallel ? second : cut;
                         EXPECT_TRUE(
                             test_support::is_output_of_a_prefix(got.out, mode, pattern, text, from, to, !p.parallel))
@@ -341,7 +341,7 @@ TEST(differential_test, a_long_line_the_file_no_longer_holds_is_not_written) {
             setup.early_end_at = c.cut;
             setup.early_end_stays = true;
             auto got = test_support::scan_bytes(c.mode, "hit", c.text, setup);
-            EXPECT_EQ(got.result, finder::scan_result::end_of_text);
+            EXPECT_EQ(got.result, finder::scan_result::ok);
             std::string before_the_line = c.text.substr(0, test_support::line_start(c.text, c.cut));
             EXPECT_TRUE(got.out == test_support::scan_model(c.mode, "hit", before_the_line))
                 << got.out.size() << " bytes";

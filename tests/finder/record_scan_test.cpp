@@ -80,7 +80,7 @@ TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
                 for (std::size_t piece : {1u, 2u, 3u, 7u, 127u, 4096u, 1u << 20}) {
                     auto got = test_support::scan_bytes(f.mode, f.pattern, f.text,
                                                         {piece, block, seekable, f.read_fails_after});
-                    ASSERT_EQ(got.result, finder::scan_result::end_of_text);
+                    ASSERT_EQ(got.result, finder::scan_result::ok);
                     ASSERT_EQ(got.out, f.expected) << "piece " << piece << ", block " << block
                                                    << (seekable ? ", seekable" : ", a pipe");
                 }
@@ -99,7 +99,7 @@ TEST(record_scan_test, fixtures_in_parallel_stretches) {
                     test_support::scan_setup setup{7, 64, true, false, true, stretch, threads};
                     setup.through_file = through_file;
                     auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, setup);
-                    ASSERT_EQ(got.result, finder::scan_result::end_of_text);
+                    ASSERT_EQ(got.result, finder::scan_result::ok);
                     ASSERT_EQ(got.out, f.expected) << "stretch " << stretch << ", threads " << threads
                                                    << (through_file ? ", from a file" : "");
                 }
