@@ -31,15 +31,6 @@ std::string stamp(int day) {
 
 std::string header(int day, const char* weekday) { return stamp(day) + " (" + weekday + ") "; }
 
-// What the locale's set turns code page 932 into: the system's iconv, an oracle.
-std::string in_utf8(const std::string& cp932) {
-    test_support::run_options options;
-    options.stdin_text = cp932;
-    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t UTF-8"}, options);
-    EXPECT_EQ(r.status, 0);
-    return r.out;
-}
-
 // A program run into a pipe with LC_ALL set for it; the tests' own locale is put back.
 test_support::run_result piped(const char* locale, const std::vector<std::string>& argv) {
     const char* before = std::getenv("LC_ALL");
@@ -84,7 +75,7 @@ std::string found(int day, const std::string& line) { return stamp(day) + "  " +
 // its 0x5c and 0x7e; a character with no code page 932 form finds nothing.
 TEST_F(terminal_e2e_test, typed_words_find_the_memo_and_reach_a_pipe_as_its_bytes) {
 #if defined(MEMO_UNDER_EMULATOR) && !defined(MEMO_UNDER_WINE)
-    GTEST_SKIP() << "a static C library under an emulator finds no iconv converters";
+    GTEST_SKIP() << "the cross-built C library under the emulator has no CP932 converter";
 #endif
     struct {
         std::vector<std::string> arguments;
@@ -110,6 +101,15 @@ TEST_F(terminal_e2e_test, typed_words_find_the_memo_and_reach_a_pipe_as_its_byte
 }
 
 #if !defined(MEMO_UNDER_EMULATOR)
+// What the locale's set turns code page 932 into: the system's iconv, an oracle.
+std::string in_utf8(const std::string& cp932) {
+    test_support::run_options options;
+    options.stdin_text = cp932;
+    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t UTF-8"}, options);
+    EXPECT_EQ(r.status, 0);
+    return r.out;
+}
+
 // Raw code page 932 from an older script is not UTF-8: it stands as its
 // bytes. In the C locale nothing is converted: the UTF-8 word is its bytes.
 TEST_F(terminal_e2e_test, raw_bytes_stand_as_they_are) {
