@@ -102,13 +102,15 @@ TEST_F(terminal_e2e_test, typed_words_find_the_memo_and_reach_a_pipe_as_its_byte
 
 #if !defined(MEMO_UNDER_EMULATOR)
 // What the locale's set turns code page 932 into: the system's iconv, an oracle.
-std::string in_utf8(const std::string& cp932) {
+std::string converted(const std::string& cp932, const std::string& to) {
     test_support::run_options options;
     options.stdin_text = cp932;
-    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t UTF-8"}, options);
+    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t " + to}, options);
     EXPECT_EQ(r.status, 0);
     return r.out;
 }
+
+std::string in_utf8(const std::string& cp932) { return converted(cp932, "UTF-8"); }
 
 // Raw code page 932 from an older script is not UTF-8: it stands as its
 // bytes. In the C locale nothing is converted: the UTF-8 word is its bytes.
@@ -157,6 +159,31 @@ TEST_F(terminal_e2e_test, a_terminal_shows_characters) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.shown, c.shown);
     }
+}
+
+// An EUC-JP terminal is spoken to in EUC-JP, both ways.
+TEST_F(terminal_e2e_test, an_euc_jp_terminal) {
+    if (!test_support::has_locale("ja_JP.eucJP")) GTEST_SKIP() << "this system has no ja_JP.eucJP locale";
+    const std::string typed = "\xb2\xf1\xb5\xc4";  // 会議 in EUC-JP
+    auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", typed, memo}, {"LC_ALL=ja_JP.eucJP"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.shown, converted(found(10, meeting), "EUC-JP"));
+    EXPECT_EQ(piped("ja_JP.eucJP", {LUMSIFT_PATH, "/s", typed, memo}).out, found(10, meeting));
+}
+
+// A file big enough for the parallel scan, whose stretches are written in
+// pieces of any size: every character cut between two is shown whole.
+TEST_F(terminal_e2e_test, a_big_file_read_in_stretches_is_shown_whole) {
+    const std::string record = header(3, "Thu") + test_support::kenpo_kinenbi + "\r\n:\xb1" + kaigi + "\r\nEND\r\n\r\n";
+    std::string big;
+    while (big.size() < (9u << 20)) big += record;  // 憲法記念日, ｱ会議
+    test_support::write_whole_file(memo, big);
+    auto piped_run = piped("C.UTF-8", {LUMSIFT_PATH, "/t", "", memo});
+    ASSERT_EQ(piped_run.status, 0);
+    ASSERT_EQ(piped_run.out, big);
+    auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/t", "", memo}, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.shown == in_utf8(big)) << "the terminal shows more or less than the memo";
 }
 
 // A broken character in the memo is one U+FFFD on the terminal and takes
