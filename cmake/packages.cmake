@@ -39,14 +39,17 @@ endif()
 install(TARGETS dayrill lumsift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Each line of the long description within 80 columns, as Debian asks.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dayrill writes a blank memo for one month: one entry per day, headed by the
-date and the weekday, with the name of the Japanese national holiday.
+date and the weekday, with a holiday name on 14 fixed dates (a fixed list,
+the same every year, not the current official calendar).
 lumsift finds the entries and lines of such a memo that hold a string.
-Both read and write Shift_JIS text with CR LF line ends.")
+Both read and write Shift_JIS text with CR LF line ends. On a terminal in a
+UTF-8 locale a Japanese string is typed as it is and the memo is shown as
+characters; files and pipes get the memo's bytes.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://dayrill.example.org/")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # libc only: the C++ runtime is linked in
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # libc only: the C++ runtime is linked in, iconv is libc's
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -7,6 +7,8 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "platform/command_line.h"
 
 namespace platform {
@@ -14,6 +16,33 @@ namespace platform {
 namespace {
 
 constexpr UINT shift_jis = 932;
+
+// Input methods type the JIS forms of these characters, which the system's
+// table refuses; each is read as the form the table holds, as the C
+// library's CP932 converter on Linux does. The yen sign and the overline are
+// what the yen and tilde keys type on many keyboards: 0x5c and 0x7e.
+constexpr struct {
+    wchar_t typed;
+    wchar_t in_table;
+} jis_forms[] = {
+    {0x301c, 0xff5e},  // 〜 as ～ (0x81 0x60)
+    {0x2212, 0xff0d},  // − as － (0x81 0x7c)
+    {0x2016, 0x2225},  // ‖ as ∥ (0x81 0x61)
+    {0x2014, 0x2015},  // — as ― (0x81 0x5c)
+    {0x00a2, 0xffe0},  // ¢ as ￠ (0x81 0x91)
+    {0x00a3, 0xffe1},  // £ as ￡ (0x81 0x92)
+    {0x00ac, 0xffe2},  // ¬ as ￢ (0x81 0xca)
+    {0x00a5, 0x005c},  // ¥ as 0x5c
+    {0x203e, 0x007e},  // ‾ as 0x7e
+};
+
+std::wstring in_table_forms(const wchar_t* text) {
+    std::wstring forms(text);
+    for (wchar_t& unit : forms)
+        for (const auto& form : jis_forms)
+            if (unit == form.typed) unit = form.in_table;
+    return forms;
+}
 
 std::string narrow(const wchar_t* text, UINT code_page, bool* lossy) {
     int length = static_cast<int>(wcslen(text));
@@ -36,7 +65,7 @@ command_line read_command_line(int, char**) {
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; arguments != nullptr && i < count; ++i) {
         bool lossy = false;
-        line.bytes.push_back(narrow(arguments[i], shift_jis, &lossy));
+        line.bytes.push_back(narrow(in_table_forms(arguments[i]).c_str(), shift_jis, &lossy));
         line.representable.push_back(!lossy);
         line.names.push_back(narrow(arguments[i], CP_UTF8, nullptr));
     }

@@ -1,7 +1,6 @@
-// The bytes are walked once to find the characters' edges; the runs between
-// them go to the system's code page 932 table. A lead byte followed by a
-// byte that cannot be second (a line end, say) is decoded alone, so a broken
-// character never swallows the byte after it.
+// Runs of whole characters go to the system's code page 932 table, which is
+// asked to refuse what it cannot map; a run it refuses is decoded one
+// character at a time, so only the broken character becomes U+FFFD.
 #include <windows.h>
 
 #include "platform/console_text.h"
@@ -11,55 +10,56 @@ namespace platform {
 namespace {
 
 constexpr UINT shift_jis = 932;
+constexpr wchar_t replacement = 0xfffd;
 
-bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+// Every character gives one unit: code page 932 has no surrogate pairs.
+int decode_strictly(std::string_view bytes, wchar_t* into) {
+    return MultiByteToWideChar(shift_jis, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), into,
+                               static_cast<int>(bytes.size()));
+}
 
-bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc); }
+bool single_byte_broken(std::string_view character) {
+    return character.size() == 1 && !cp932_single_byte_assigned(static_cast<unsigned char>(character[0]));
+}
 
-// Every byte gives at most one unit: code page 932 has no surrogate pairs.
-std::size_t decode_run(const char* bytes, std::size_t size, wchar_t* into) {
-    if (size == 0) return 0;
-    int units = MultiByteToWideChar(shift_jis, 0, bytes, static_cast<int>(size), into, static_cast<int>(size));
-    return units > 0 ? static_cast<std::size_t>(units) : 0;
+std::size_t decode_each(std::string_view bytes, wchar_t* into) {
+    std::size_t units = 0;
+    while (!bytes.empty()) {
+        std::string_view character = first_cp932_character(bytes);
+        if (single_byte_broken(character) || decode_strictly(character, into + units) != 1)
+            into[units] = replacement;
+        ++units;
+        bytes.remove_prefix(character.size());
+    }
+    return units;
+}
+
+// The system's table gives a few single bytes (0x80, 0xa0, 0xfd to 0xff)
+// characters of its own: a run holding one, or a lone lead byte, is decoded
+// one character at a time.
+std::size_t decode_run(std::string_view bytes, wchar_t* into) {
+    if (bytes.empty()) return 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::string_view character = first_cp932_character(bytes.substr(at));
+        if (single_byte_broken(character)) return decode_each(bytes, into);
+        at += character.size();
+    }
+    int units = decode_strictly(bytes, into);
+    return units > 0 ? static_cast<std::size_t>(units) : decode_each(bytes, into);
 }
 
 }  // namespace
 
 std::size_t decode_cp932(cp932_decoder& state, std::string_view bytes, wchar_t* into) {
-    std::size_t units = 0;
-    if (state.holding && !bytes.empty()) {
-        state.holding = false;
-        if (is_trail(static_cast<unsigned char>(bytes[0]))) {
-            const char pair[2] = {state.lead, bytes[0]};
-            units += decode_run(pair, 2, into);
-            bytes.remove_prefix(1);
-        } else {
-            units += decode_run(&state.lead, 1, into);
-        }
-    }
-    std::size_t run = 0, at = 0;
-    while (at < bytes.size()) {
-        if (!is_lead(static_cast<unsigned char>(bytes[at]))) {
-            ++at;
-        } else if (at + 1 == bytes.size()) {
-            state.holding = true;
-            state.lead = bytes[at];
-            return units + decode_run(bytes.data() + run, at - run, into + units);
-        } else if (is_trail(static_cast<unsigned char>(bytes[at + 1]))) {
-            at += 2;
-        } else {
-            units += decode_run(bytes.data() + run, at - run, into + units);
-            units += decode_run(bytes.data() + at, 1, into + units);
-            run = ++at;
-        }
-    }
-    return units + decode_run(bytes.data() + run, at - run, into + units);
+    char front[2];
+    cp932_drain drain = split_drain(state, bytes, front);
+    std::size_t units = decode_run(drain.front, into);
+    return units + decode_run(drain.whole, into + units);
 }
 
 std::size_t decode_cp932_end(cp932_decoder& state, wchar_t* into) {
-    if (!state.holding) return 0;
-    state.holding = false;
-    return decode_run(&state.lead, 1, into);
+    char byte = 0;
+    return decode_run(release_held(state, byte), into);
 }
 
 }  // namespace platform

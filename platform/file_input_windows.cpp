@@ -15,6 +15,10 @@ namespace {
 
 constexpr DWORD largest_read = 1u << 30;
 
+// Editors, backup and sync tools hold files open with delete access; a
+// reader that does not share delete could not open such a file at all.
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 input_file& file_of(void* context) { return *static_cast<input_file*>(context); }
 
 HANDLE handle_of(const input_file& file) { return reinterpret_cast<HANDLE>(file.handle); }
@@ -37,7 +41,7 @@ bool same_file(HANDLE a, HANDLE b) {
 // The same file again, for overlapped reads. Where the system cannot, the
 // synchronous handle stays: its reads by offset are queued, but just as right.
 HANDLE for_overlapped_reads(HANDLE file) {
-    HANDLE again = ReOpenFile(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_OVERLAPPED);
+    HANDLE again = ReOpenFile(file, GENERIC_READ, share_all, FILE_FLAG_OVERLAPPED);
     if (again == INVALID_HANDLE_VALUE) return file;
     CloseHandle(file);
     return again;
@@ -76,7 +80,7 @@ input_file open_for_reading(std::string_view name) {
     // The name is used exactly as given: opening it is the job.
     std::wstring path = wide(name);
     HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
-                               : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               : CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {-1, false, 0};
     LARGE_INTEGER size{};

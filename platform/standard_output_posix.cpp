@@ -1,11 +1,16 @@
 // Standard output on POSIX systems: the descriptor written in full, through
-// signals and a non-blocking descriptor.
+// signals and a non-blocking descriptor. Into a file, a pipe or a socket go
+// the memo's exact bytes; a terminal is given characters instead, decoded
+// into the locale's set, so a person reads the Japanese there.
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/locale_posix.h"
+#include "platform/terminal_text.h"
 #include "platform/text_output.h"
 
 namespace platform {
@@ -40,6 +45,21 @@ bool write_all(void*, const char* bytes, std::size_t size) {
     return true;
 }
 
+bool write_bytes(const char* bytes, std::size_t size) { return write_all(nullptr, bytes, size); }
+
+terminal_text the_terminal;
+
+bool write_to_terminal(void*, const char* bytes, std::size_t size) {
+    return write_decoded(the_terminal, {bytes, size}, write_bytes);
+}
+
+// Every exit goes through the usage failure or finish, both of which flush
+// first. A lead byte still held then ends the output: it is shown as a
+// broken character, and if even that cannot be written the run has failed.
+void show_held_lead_byte() {
+    if (!standard_output().failed && !write_decoded_end(the_terminal, write_bytes)) std::_Exit(1);
+}
+
 // A pipe whose reader has left reports an error condition to poll.
 bool reader_gone(void*) {
     pollfd probe{STDOUT_FILENO, 0, 0};
@@ -55,6 +75,14 @@ void widen_pipe() {
 #endif
 }
 
+text_output make_standard_output() {
+    const char* set = converted_character_set();
+    if (set == nullptr || ::isatty(STDOUT_FILENO) != 1 || !open_terminal_text(the_terminal, set))
+        return {write_all, reader_gone, nullptr, false, 0, {}};
+    std::atexit(show_held_lead_byte);
+    return {write_to_terminal, reader_gone, nullptr, false, 0, {}};
+}
+
 }  // namespace
 
 text_output& standard_output() {
@@ -62,7 +90,7 @@ text_output& standard_output() {
     // write (EPIPE, EFBIG), not kill the run.
     static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), widen_pipe(), true);
     (void)signals_ignored;
-    static text_output out{write_all, reader_gone, nullptr, false, 0, {}};
+    static text_output out = make_standard_output();
     return out;
 }
 

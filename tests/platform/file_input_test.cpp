@@ -10,6 +10,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "tests/support/capture.h"
 
@@ -65,5 +68,26 @@ TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_al
     test_support::close_file(file);
     EXPECT_TRUE(std::filesystem::remove(path));
 }
+
+#ifdef _WIN32
+// Editors, backup and sync tools hold a file open with delete access, and
+// share all of it: the file can still be searched.
+TEST(file_input_test, a_file_held_open_for_delete_opens) {
+    auto path = std::filesystem::temp_directory_path() / "file-input-held-for-delete.txt";
+    std::ofstream(path, std::ios::binary) << "held";
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    platform::input_file file = platform::open_for_reading(path.string());
+    EXPECT_GE(file.handle, 0);
+    char into[8];
+    if (file.handle >= 0) {
+        EXPECT_EQ(platform::read_file(&file, into, sizeof into), 4);
+        test_support::close_file(file);
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(std::filesystem::remove(path));
+}
+#endif
 
 }  // namespace

@@ -42,6 +42,13 @@ cmp <(shown | rows_as_drawn) <(iconv -f CP932 -t UTF-8 "$work/piped" | tr -d '\r
   fail "characters cut between writes are not shown whole"
 echo "lumsift: characters cut between writes to the console are shown whole"
 
+# A broken character (an unassigned pair, a lone lead byte) is one U+FFFD,
+# as on a Unix terminal, and takes nothing after it.
+printf '# 1990/05/01 (Tue) -\r\n:\x89\xef\x8b\x63\x85\x40x\x8c\r\nEND\r\n\r\n' > "$work/broken.txt"
+on_terminal "$lumsift" /s x "$work/broken.txt" || fail "lumsift on a terminal: status $?"
+cmp <(shown) <(printf '# 1990/05/01  :会議\xef\xbf\xbdx\xef\xbf\xbd\r\r\n') || fail "a broken character on the console: $(shown | od -c)"
+echo "lumsift: a broken character is one U+FFFD on the console"
+
 # The usage text goes the same way, with status 1.
 status=0
 on_terminal "$lumsift" || status=$?

@@ -1,0 +1,203 @@
+// The programs as a person at a terminal meets them: Japanese typed in the
+// locale's set finds the memo's code page 932 text, and a terminal shows the
+// memo as characters, while a pipe gets the memo's exact bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/memo_bytes.h"
+#include "tests/support/run_on_terminal.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using test_support::kaigi;
+
+const std::string dash_line(39, '-');
+const std::string haisha = "\x8e\x95\x88\xe3\x8e\xd2";                         // 歯医者
+const std::string meeting = ":" + kaigi + " 10:00\x81\x60" "11:00";            // :会議 10:00～11:00
+const std::string signs = ":\x81\x7c\x81\x61\x81\x91\x81\x92\x81\xca\x81\x5c";  // :－∥￠￡￢―
+const std::string keys = ":C:\\memo ~user";
+
+std::string stamp(int day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "# 1990/05/%02d", day);
+    return text;
+}
+
+std::string header(int day, const char* weekday) { return stamp(day) + " (" + weekday + ") "; }
+
+// A program run into a pipe with LC_ALL set for it; the tests' own locale is put back.
+test_support::run_result piped(const char* locale, const std::vector<std::string>& argv) {
+    const char* before = std::getenv("LC_ALL");
+    std::optional<std::string> saved;
+    if (before != nullptr) saved = before;
+    ::setenv("LC_ALL", locale, 1);
+    auto r = test_support::run_program(argv);
+    if (saved) ::setenv("LC_ALL", saved->c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    return r;
+}
+
+class terminal_e2e_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test_support::has_locale("C.UTF-8")) GTEST_SKIP() << "this system has no C.UTF-8 locale";
+        dir = test_support::make_temp_dir();
+        memo = dir + "/notes.txt";
+        auto r = test_support::run_program({DAYRILL_PATH, "/y90", "/m5"});
+        ASSERT_EQ(r.status, 0);
+        std::string month = r.out;
+        add_line(month, header(10, "Thu") + dash_line + "\r\n", meeting);
+        add_line(month, header(24, "Thu") + dash_line + "\r\n", signs);
+        add_line(month, header(31, "Thu") + dash_line + "\r\n", keys);
+        month.replace(month.find(header(17, "Thu")), header(17, "Thu").size(), header(17, "Thu") + haisha + " ");
+        test_support::write_whole_file(memo, month);
+        entry_17 = header(17, "Thu") + haisha + " " + dash_line + "\r\n:\r\n:\r\n:\r\nEND\r\n\r\n";
+    }
+    void TearDown() override {
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    static void add_line(std::string& month, const std::string& after, const std::string& line) {
+        month.insert(month.find(after) + after.size(), line + "\r\n");
+    }
+    std::string dir, memo, entry_17;
+};
+
+std::string found(int day, const std::string& line) { return stamp(day) + "  " + line + "\r\n"; }
+
+// Words typed at a UTF-8 terminal. The JIS forms that input methods type
+// find the code page's own characters, and the yen sign and the overline
+// its 0x5c and 0x7e; a character with no code page 932 form finds nothing.
+TEST_F(terminal_e2e_test, typed_words_find_the_memo_and_reach_a_pipe_as_its_bytes) {
+#if defined(MEMO_UNDER_EMULATOR) && !defined(MEMO_UNDER_WINE)
+    GTEST_SKIP() << "the cross-built C library under the emulator has no CP932 converter";
+#endif
+    struct {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"/s", "会議"}, found(10, meeting)},
+        {{"/s", "〜"}, found(10, meeting)},   // U+301C
+        {{"/s", "～"}, found(10, meeting)},   // U+FF5E
+        {{"/s", "−‖¢£¬—"}, found(24, signs)},
+        {{"/s", "－∥￠￡￢―"}, found(24, signs)},
+        {{"/s", "¥memo ‾user"}, found(31, keys)},
+        {{"/t", "歯医者"}, entry_17},
+        {{"/s", "会議😀"}, ""},
+        {{"/s", "𠮷"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        std::vector<std::string> argv = {LUMSIFT_PATH, c.arguments[0], c.arguments[1], memo};
+        auto r = piped("C.UTF-8", argv);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+#if !defined(MEMO_UNDER_EMULATOR)
+// What the locale's set turns code page 932 into: the system's iconv, an oracle.
+std::string converted(const std::string& cp932, const std::string& to) {
+    test_support::run_options options;
+    options.stdin_text = cp932;
+    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t " + to}, options);
+    EXPECT_EQ(r.status, 0);
+    return r.out;
+}
+
+std::string in_utf8(const std::string& cp932) { return converted(cp932, "UTF-8"); }
+
+// Raw code page 932 from an older script is not UTF-8: it stands as its
+// bytes. In the C locale nothing is converted: the UTF-8 word is its bytes.
+TEST_F(terminal_e2e_test, raw_bytes_stand_as_they_are) {
+    struct {
+        const char* locale;
+        std::string pattern;
+        std::string out;
+    } cases[] = {
+        {"C.UTF-8", kaigi, found(10, meeting)},
+        {"C", kaigi, found(10, meeting)},
+        {"C", "会議", ""},
+        {"C", "\x81\x60", found(10, meeting)},
+        {"POSIX", "〜", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.pattern);
+        auto r = piped(c.locale, {LUMSIFT_PATH, "/s", c.pattern, memo});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// On a terminal the same runs show characters: the UTF-8 form of what a
+// pipe gets. In the C locale the terminal gets the bytes as they are.
+TEST_F(terminal_e2e_test, a_terminal_shows_characters) {
+    const std::string golden = test_support::read_whole_file(GOLDEN_DIR "/may1990.txt");
+    struct {
+        const char* locale;
+        std::vector<std::string> argv;
+        std::string shown;
+        int status;
+    } cases[] = {
+        {"C.UTF-8", {DAYRILL_PATH, "/y90", "/m5"}, in_utf8(golden), 0},
+        {"C.UTF-8", {LUMSIFT_PATH, "/s", "会議", memo}, in_utf8(found(10, meeting)), 0},
+        {"C.UTF-8", {LUMSIFT_PATH, "/t", "歯医者", memo}, in_utf8(entry_17), 0},
+        {"C.UTF-8", {LUMSIFT_PATH, "/s", "😀", memo}, "", 0},
+        {"C.UTF-8", {DAYRILL_PATH, "/y90"}, in_utf8(test_support::dayrill_usage), 1},
+        {"C", {DAYRILL_PATH, "/y90", "/m5"}, golden, 0},
+        {"C", {LUMSIFT_PATH, "/s", kaigi, memo}, found(10, meeting), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.argv.back());
+        auto r = test_support::run_on_terminal(c.argv, {std::string("LC_ALL=") + c.locale});
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.shown, c.shown);
+    }
+}
+
+// An EUC-JP terminal is spoken to in EUC-JP, both ways.
+TEST_F(terminal_e2e_test, an_euc_jp_terminal) {
+    if (!test_support::has_locale("ja_JP.eucJP")) GTEST_SKIP() << "this system has no ja_JP.eucJP locale";
+    const std::string typed = "\xb2\xf1\xb5\xc4";  // 会議 in EUC-JP
+    auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", typed, memo}, {"LC_ALL=ja_JP.eucJP"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.shown, converted(found(10, meeting), "EUC-JP"));
+    EXPECT_EQ(piped("ja_JP.eucJP", {LUMSIFT_PATH, "/s", typed, memo}).out, found(10, meeting));
+}
+
+// A file big enough for the parallel scan, whose stretches are written in
+// pieces of any size: every character cut between two is shown whole.
+TEST_F(terminal_e2e_test, a_big_file_read_in_stretches_is_shown_whole) {
+    const std::string record = header(3, "Thu") + test_support::kenpo_kinenbi + "\r\n:\xb1" + kaigi + "\r\nEND\r\n\r\n";
+    std::string big;
+    while (big.size() < (9u << 20)) big += record;  // 憲法記念日, ｱ会議
+    test_support::write_whole_file(memo, big);
+    auto piped_run = piped("C.UTF-8", {LUMSIFT_PATH, "/t", "", memo});
+    ASSERT_EQ(piped_run.status, 0);
+    ASSERT_EQ(piped_run.out, big);
+    auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/t", "", memo}, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.shown == in_utf8(big)) << "the terminal shows more or less than the memo";
+}
+
+// A broken character in the memo is one U+FFFD on the terminal and takes
+// nothing after it; the pipe still gets the bytes.
+TEST_F(terminal_e2e_test, a_broken_character_is_one_replacement) {
+    const std::string line = ":" + kaigi + "\x85\x40" "x\x8c\r\n";
+    std::string month = test_support::read_whole_file(memo);
+    add_line(month, header(1, "Tue") + dash_line + "\r\n", line.substr(0, line.size() - 2));
+    test_support::write_whole_file(memo, month);
+    auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", "x", memo}, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.shown, "# 1990/05/01  :会議\xef\xbf\xbdx\xef\xbf\xbd\r\n");
+    EXPECT_EQ(piped("C.UTF-8", {LUMSIFT_PATH, "/s", "x", memo}).out, found(1, line.substr(0, line.size() - 2)));
+}
+#endif
+
+}  // namespace
