@@ -8,9 +8,8 @@
 #
 # On Windows MEMO_STATIC_PROGRAMS is on unless the builder turns it off,
 # whatever the toolchain file: a program that needs a DLL of its compiler's
-# (libwinpthread-1.dll, libstdc++-6.dll, the MSVC runtime) does not start
-# where that DLL is missing. MinGW-w64 links with -static, with either thread
-# model; MSVC with its static runtime (/MT).
+# (libwinpthread-1.dll, libstdc++-6.dll) does not start where that DLL is
+# missing. MinGW-w64 links with -static, with either thread model.
 include(CheckCXXSourceCompiles)
 
 if(WIN32)
@@ -23,13 +22,7 @@ option(MEMO_STATIC_PROGRAMS "Link dayrill and lumsift fully statically" ${memo_s
 set(memo_program_link_options "")
 if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
   message(STATUS "Sanitizer flags: dayrill and lumsift are linked against shared libraries")
-elseif(MSVC)
-  # Every target of the build shares the runtime, so the choice is global;
-  # one the builder made stands.
-  if(MEMO_STATIC_PROGRAMS AND NOT DEFINED CMAKE_MSVC_RUNTIME_LIBRARY)
-    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-  endif()
-elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+else()
   if(MEMO_STATIC_PROGRAMS)
     set(memo_wanted_link_options -static)
   else()

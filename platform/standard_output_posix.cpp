@@ -48,6 +48,7 @@ bool write_all(void*, const char* bytes, std::size_t size) {
 bool write_bytes(const char* bytes, std::size_t size) { return write_all(nullptr, bytes, size); }
 
 terminal_text the_terminal;
+bool on_terminal = false;
 
 bool write_to_terminal(void*, const char* bytes, std::size_t size) {
     return write_decoded(the_terminal, {bytes, size}, write_bytes);
@@ -79,6 +80,7 @@ text_output make_standard_output() {
     const char* set = converted_character_set();
     if (set == nullptr || ::isatty(STDOUT_FILENO) != 1 || !open_terminal_text(the_terminal, set))
         return {write_all, reader_gone, nullptr, false, 0, {}};
+    on_terminal = true;
     std::atexit(show_held_lead_byte);
     return {write_to_terminal, reader_gone, nullptr, false, 0, {}};
 }
@@ -92,6 +94,16 @@ text_output& standard_output() {
     (void)signals_ignored;
     static text_output out = make_standard_output();
     return out;
+}
+
+// The last step of a run that succeeded: some file systems report a failed
+// write only at the close. A lead byte still held is the output's last
+// character, so it is shown first.
+bool close_standard_output() {
+    if (on_terminal && !write_decoded_end(the_terminal, write_bytes)) return false;
+    // EBADF: it was never open (whoever started us closed it), so nothing
+    // written went astray; a write to it would have failed already.
+    return ::close(STDOUT_FILENO) == 0 || errno == EBADF;
 }
 
 }  // namespace platform

@@ -42,6 +42,11 @@ bool flush(text_output& out) {
     return !out.failed;
 }
 
+bool flush_and_close(text_output& out, bool (*close_output)()) {
+    if (flush(out) && !close_output()) out.failed = true;
+    return !out.failed;
+}
+
 bool output_dead(text_output& out) {
     if (!out.failed && out.gone != nullptr && out.gone(out.context)) out.failed = true;
     return out.failed;

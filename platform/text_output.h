@@ -32,7 +32,8 @@ void put_text(text_output& out, std::string_view text);
 // Bytes that do not fit the buffer: fills it, drains it, goes on.
 void put_bytes_through(text_output& out, std::string_view bytes);
 
-// Bytes known to hold no line feed, written unchanged (the fast path).
+// Bytes already in their output form (no line feed, or CR LF line ends),
+// written unchanged: the fast path.
 inline void put_bytes(text_output& out, std::string_view bytes) {
     if (bytes.size() < output_buffer_size - out.used) {
         std::memcpy(out.buffer + out.used, bytes.data(), bytes.size());
@@ -48,11 +49,20 @@ inline void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
 // Drains what is buffered; true when every byte ever put was written.
 bool flush(text_output& out);
 
+// Drains what is buffered, then ends the output with `close_output`: a file
+// system may report a lost write only at the close (NFS), so a failed close
+// fails the output. True when every byte ever put was written.
+bool flush_and_close(text_output& out, bool (*close_output)());
+
 // Whether the output has failed, or its reader has gone: then the work that
 // feeds it should stop, though nothing may have been written yet.
 bool output_dead(text_output& out);
 
 // The process's own standard output.
 text_output& standard_output();
+
+// Closes the process's standard output (one file per OS); false when the
+// system says that not every byte written arrived.
+bool close_standard_output();
 
 }  // namespace platform

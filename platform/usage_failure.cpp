@@ -23,7 +23,7 @@ void refuse_output_and_fail(std::string_view usage_text) {
 }
 
 void finish(int status, std::string_view usage_text) {
-    if (!flush(standard_output())) usage_failure(usage_text);
+    if (!flush_and_close(standard_output(), close_standard_output)) usage_failure(usage_text);
     std::exit(status);
 }
 

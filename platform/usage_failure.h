@@ -17,8 +17,8 @@ void put_usage(text_output& out, std::string_view usage_text);
 // be left as it was.
 [[noreturn]] void refuse_output_and_fail(std::string_view usage_text);
 
-// Flushes standard output and ends the process: with `status` when every
-// byte was written, otherwise through the usage failure.
+// Flushes and closes standard output and ends the process: with `status`
+// when every byte was written, otherwise through the usage failure.
 [[noreturn]] void finish(int status, std::string_view usage_text);
 
 }  // namespace platform

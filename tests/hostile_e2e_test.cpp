@@ -14,6 +14,7 @@
 #include "tests/support/memo_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scan_model.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ const std::string& generator_usage = test_support::dayrill_usage;
 
 class hostile_e2e_test : public ::testing::Test {
 protected:
-    void SetUp() override { dir = test_support::make_temp_dir(); }
     void TearDown() override {
         for (std::thread& writer : writers) writer.join();
     }
@@ -49,7 +49,8 @@ protected:
         });
         return path;
     }
-    std::string dir;
+    test_support::temp_dir folder;
+    const std::string dir = folder.path();
     std::vector<std::thread> writers;
 };
 
@@ -294,23 +295,15 @@ TEST_F(hostile_e2e_test, non_blocking_output_loses_nothing) {
     EXPECT_EQ(r.out, month);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MEMO_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MEMO_UNDER_ASAN 1
-#endif
-#endif
-
 // A line in a regular file is never held: with far less address space than
 // the line takes, both modes find it, the line read again to be printed.
 // Through a pipe a line being searched is held until it is known whether it
 // is printed, so one beyond the memory there is ends in the usage failure,
-// with nothing on standard error, never an abort. (ASan needs more address
-// space than any such limit leaves, so sanitized builds skip this case.)
+// with nothing on standard error, never an abort. (A sanitizer's shadow
+// memory needs more address space than any such limit leaves, so sanitized builds skip this case.)
 TEST_F(hostile_e2e_test, long_lines_within_a_small_address_space) {
-#if defined(MEMO_UNDER_ASAN) || defined(MEMO_UNDER_EMULATOR)
-    GTEST_SKIP() << "address space limits do not combine with AddressSanitizer or an emulator";
+#if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "address space limits do not combine with a sanitizer's shadow memory or an emulator";
 #else
     std::string line(48u << 20, 'x');
     std::string path = file("long", "t\n" + line);
@@ -334,8 +327,8 @@ TEST_F(hostile_e2e_test, long_lines_within_a_small_address_space) {
 // A file big enough for several threads needs no more memory than one a
 // byte smaller: where the threads cannot have theirs, one thread scans it.
 TEST_F(hostile_e2e_test, big_files_within_a_small_address_space) {
-#if defined(MEMO_UNDER_ASAN) || defined(MEMO_UNDER_EMULATOR)
-    GTEST_SKIP() << "address space limits do not combine with AddressSanitizer or an emulator";
+#if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "address space limits do not combine with a sanitizer's shadow memory or an emulator";
 #else
     std::string big = repeated(may_1990(), 8u << 20);
     run_options small;

@@ -4,6 +4,7 @@ set -eu
 build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
+trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for page in man1/dayrill.1 man1/lumsift.1 ja/man1/dayrill.1 ja/man1/lumsift.1; do
   gzip -t "$prefix/share/man/$page.gz"

@@ -11,6 +11,7 @@ report() {
 }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 for page in "$@"; do
   case "$page" in  # an installed page is compressed: lint its text
     *.gz) plain="$work/$(printf %s "$page" | tr / _)"; gzip -dc "$page" > "${plain%.gz}"; page="${plain%.gz}" ;;

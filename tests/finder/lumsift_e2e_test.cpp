@@ -4,6 +4,7 @@
 
 #include "tests/support/memo_bytes.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ const std::string hyphens(39, '-');
 class lumsift_e2e_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = test_support::make_temp_dir();
         memo = dir + "/may.txt";
         auto r = run_program({DAYRILL_PATH, "/y90", "/m5"});
         ASSERT_EQ(r.status, 0);
@@ -27,7 +27,9 @@ protected:
         args.insert(args.begin(), LUMSIFT_PATH);
         return run_program(args, o);
     }
-    std::string dir, memo, month;
+    test_support::temp_dir folder;
+    const std::string dir = folder.path();
+    std::string memo, month;
 };
 
 std::string entry(int day, const char* weekday, const std::string& note = "") {

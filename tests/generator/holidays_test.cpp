@@ -6,15 +6,16 @@
 #include <string>
 
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 // Converts Shift_JIS bytes to UTF-8 with the system's iconv, an oracle
 // independent of the escapes in the table.
 std::string cp932_to_utf8(std::string_view bytes) {
-    std::string dir = test_support::make_temp_dir();
-    test_support::write_whole_file(dir + "/in", std::string(bytes));
-    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t UTF-8 " + dir + "/in"});
+    test_support::temp_dir folder;
+    test_support::write_whole_file(folder.path() + "/in", std::string(bytes));
+    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t UTF-8 " + folder.path() + "/in"});
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }

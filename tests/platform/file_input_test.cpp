@@ -15,6 +15,7 @@
 #endif
 
 #include "tests/support/capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ std::string random_bytes(std::size_t size, std::mt19937& rng) {
 TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_alone) {
     std::mt19937 rng(18);
     const std::string text = random_bytes(3u << 20, rng);
-    auto path = std::filesystem::temp_directory_path() / ("file-input-" + std::to_string(rng()) + ".bin");
+    test_support::temp_dir folder;
+    auto path = std::filesystem::path(folder.path()) / "file-input.bin";
     std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     platform::input_file file = platform::open_for_reading(path.string());
     ASSERT_GE(file.handle, 0);
@@ -65,8 +67,7 @@ TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_al
     for (std::ptrdiff_t got; (got = platform::read_file(&file, piece.data(), piece.size())) > 0;)
         rest.append(piece, 0, static_cast<std::size_t>(got));
     EXPECT_TRUE(rest == text.substr(1000));
-    test_support::close_file(file);
-    EXPECT_TRUE(std::filesystem::remove(path));
+    test_support::close_file(file);  // an open file could not be removed on Windows
 }
 
 #ifdef _WIN32

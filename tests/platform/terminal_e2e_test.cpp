@@ -12,6 +12,7 @@
 #include "tests/support/memo_bytes.h"
 #include "tests/support/run_on_terminal.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ class terminal_e2e_test : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test_support::has_locale("C.UTF-8")) GTEST_SKIP() << "this system has no C.UTF-8 locale";
-        dir = test_support::make_temp_dir();
-        memo = dir + "/notes.txt";
+        memo = folder.path() + "/notes.txt";
         auto r = test_support::run_program({DAYRILL_PATH, "/y90", "/m5"});
         ASSERT_EQ(r.status, 0);
         std::string month = r.out;
@@ -59,13 +59,11 @@ protected:
         test_support::write_whole_file(memo, month);
         entry_17 = header(17, "Thu") + haisha + " " + dash_line + "\r\n:\r\n:\r\n:\r\nEND\r\n\r\n";
     }
-    void TearDown() override {
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
-    }
     static void add_line(std::string& month, const std::string& after, const std::string& line) {
         month.insert(month.find(after) + after.size(), line + "\r\n");
     }
-    std::string dir, memo, entry_17;
+    test_support::temp_dir folder;
+    std::string memo, entry_17;
 };
 
 std::string found(int day, const std::string& line) { return stamp(day) + "  " + line + "\r\n"; }

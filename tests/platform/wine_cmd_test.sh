@@ -6,6 +6,7 @@ set -euo pipefail
 wine=$1 dayrill=$2 lumsift=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 cp "$dayrill" "$lumsift" "$work"
 mkdir "$work/memo"
 fail() { echo "FAILED: $*"; exit 1; }

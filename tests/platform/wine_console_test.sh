@@ -10,6 +10,7 @@ set -euo pipefail
 wine=$1 dayrill=$2 lumsift=$3 golden=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 
 # Runs a program on a terminal; its status is the program's.
 on_terminal() {

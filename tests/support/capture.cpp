@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
 
 #include "platform/file_input.h"
+#include "tests/support/temp_dir.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -65,14 +65,6 @@ std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, st
     return static_cast<std::ptrdiff_t>(n);
 }
 
-// A file of its own for each scan: test processes run side by side.
-std::string write_temp_file(std::string_view text) {
-    static std::mt19937_64 names(std::random_device{}());
-    auto path = std::filesystem::temp_directory_path() / ("scan-" + std::to_string(names()) + ".txt");
-    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    return path.string();
-}
-
 bool append_to_string(void* context, const char* bytes, std::size_t size) {
     static_cast<std::string*>(context)->append(bytes, size);
     return true;
@@ -105,10 +97,12 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, setup.early_end_stays,
                         size, setup.bytes_read};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
-    std::string path;
+    std::optional<temp_dir> folder;
     platform::input_file file{-1, false, 0};
     if (setup.through_file) {
-        path = write_temp_file(text);
+        folder.emplace();
+        std::string path = folder->path() + "/scan.txt";
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
         file = platform::open_for_reading(path);
         source = {platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
     }
@@ -121,10 +115,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     captured.result = file.handle < 0 && setup.through_file ? finder::scan_result::read_error
                                                              : finder::scan_records(mode, pattern, source, *out, options);
     platform::flush(*out);
-    if (setup.through_file) {
-        if (file.handle >= 0) close_file(file);
-        std::filesystem::remove(path);
-    }
+    if (file.handle >= 0) close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;
 }
 

@@ -33,7 +33,4 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::string& bytes);
 
-// A fresh empty directory under the test's temporary area.
-std::string make_temp_dir();
-
 }  // namespace test_support

@@ -1,0 +1,51 @@
+// Both programs close standard output at the end of a run: a close that fails
+// (here made to fail by a preloaded library) is a failed write, status 1,
+// even though every byte reached the pipe.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using test_support::run_program;
+
+// The program run with the failing close preloaded.
+std::vector<std::string> close_fails(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/usr/bin/env", "LD_PRELOAD=" CLOSE_FAILS_PRELOAD});
+    return argv;
+}
+
+TEST(output_close_e2e_test, a_failed_close_is_a_failed_write) {
+#ifdef MEMO_UNDER_EMULATOR
+    GTEST_SKIP() << "a preloaded library does not reach a program under an emulator";
+#else
+    const std::string golden = test_support::read_whole_file(GOLDEN_DIR "/may1990.txt");
+    test_support::temp_dir folder;
+    const std::string memo = folder.path() + "/may.txt";
+    test_support::write_whole_file(memo, golden);
+    struct {
+        const char* name;
+        std::vector<std::string> argv;
+        std::string out;  // written in full before the close, which then fails
+    } cases[] = {
+        {"dayrill", {DAYRILL_PATH, "/y90", "/m5"}, golden},
+        {"lumsift_titles", {LUMSIFT_PATH, "/t", "", memo}, golden},
+        {"lumsift_no_hit", {LUMSIFT_PATH, "/s", "no such text", memo}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plain = run_program(c.argv);
+        EXPECT_EQ(plain.status, 0);
+        auto failing = run_program(close_fails(c.argv));
+        EXPECT_EQ(failing.status, 1);
+        EXPECT_TRUE(failing.out == c.out) << failing.out.size() << " bytes";  // the usage text is dropped
+        EXPECT_EQ(failing.err, "");
+    }
+#endif
+}
+
+}  // namespace
