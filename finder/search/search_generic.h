@@ -41,23 +41,45 @@ std::ptrdiff_t first(std::uint64_t marks) {
     return std::countr_zero(marks) / V::lane_bits;
 }
 
-// A round tests the starts [s, s + width), all at or before `last`, by both
-// filter bytes; the full compare runs only where both agree.
+// Tests the starts `candidates` marks from `s`; true when that ends the search,
+// with the hit or where the search gave up in `found`.
 template <typename V>
-kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
-    using namespace kernel_parts;
-    const auto rare = splat<V>(p.bytes[p.rare_offset]), second = splat<V>(p.bytes[p.second_offset]);
-    const char* s = from;
-    std::size_t misses = 0;
-    for (; last - s >= width<V> - 1; s += width<V>) {
-        auto both = (load<V>(s + p.rare_offset) == rare) & (load<V>(s + p.second_offset) == second);
-        for (std::uint64_t candidates = V::marks(both); candidates != 0; candidates &= candidates - 1) {
-            const char* start = s + first<V>(candidates);
-            if (matches_at(p, start)) return {start, nullptr};
-            if (compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, start + 1};
+bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t candidates, std::ptrdiff_t advanced,
+                     std::size_t& misses, kernel_parts::pair_result& found) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const char* start = s + first<V>(candidates);
+        if (kernel_parts::matches_at(p, start)) {
+            found = {start, nullptr};
+            return true;
+        }
+        if (kernel_parts::compares_too_costly(++misses, p.bytes.size(), advanced)) {
+            found = {nullptr, start + 1};
+            return true;
         }
     }
-    return find_pair_portable(p, s, last);
+    return false;
+}
+
+// A round tests the starts [s, s + 2 width), all at or before `last`, by both
+// filter bytes, with one test when none agrees; the full compare runs only
+// where both do.
+template <typename V>
+kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
+    const auto rare = splat<V>(p.bytes[p.rare_offset]), second = splat<V>(p.bytes[p.second_offset]);
+    auto filter = [&](const char* at) {
+        return (load<V>(at + p.rare_offset) == rare) & (load<V>(at + p.second_offset) == second);
+    };
+    const char* s = from;
+    std::size_t misses = 0;
+    kernel_parts::pair_result found{};
+    for (; last - s >= 2 * width<V> - 1; s += 2 * width<V>) {
+        auto low = filter(s), high = filter(s + width<V>);
+        if (V::marks(low | high) == 0) continue;
+        if (walk_candidates<V>(p, s, V::marks(low), s - from, misses, found) ||
+            walk_candidates<V>(p, s + width<V>, V::marks(high), s - from, misses, found))
+            return found;
+    }
+    return kernel_parts::find_pair_portable(p, s, last);
 }
 
 template <typename V>
@@ -65,17 +87,23 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
     return kernel_parts::find_pattern_with<find_pair<V>>(p, from, end);
 }
 
-// First Ctrl-Z, or CR not followed by a line feed, in [from, end).
+// First Ctrl-Z, or CR not followed by a line feed, in [from, end); two
+// vectors a round, with one test when neither holds one.
 template <typename V>
 const char* find_special(const char* from, const char* end) {
     using namespace kernel_parts;
     const auto cr = splat<V>(memo_text::carriage_return), lf = splat<V>(memo_text::line_feed);
     const auto ctrl_z = splat<V>(memo_text::ctrl_z);
+    auto special = [&](const char* at) {
+        auto here = load<V>(at);
+        return ((here == cr) & ~(load<V>(at + lone_cr_ahead) == lf)) | (here == ctrl_z);
+    };
     const char* s = from;
-    for (; end - s >= width<V> + lone_cr_ahead; s += width<V>) {
-        auto here = load<V>(s);
-        auto lone = (here == cr) & ~(load<V>(s + lone_cr_ahead) == lf);
-        if (std::uint64_t marks = V::marks(lone | (here == ctrl_z)); marks != 0) return s + first<V>(marks);
+    for (; end - s >= 2 * width<V> + lone_cr_ahead; s += 2 * width<V>) {
+        auto low = special(s), high = special(s + width<V>);
+        if (V::marks(low | high) == 0) continue;
+        std::uint64_t marks = V::marks(low);
+        return marks != 0 ? s + first<V>(marks) : s + width<V> + first<V>(V::marks(high));
     }
     return find_special_portable(s, end);
 }
