@@ -22,23 +22,18 @@
 
 #include "finder/search/search_generic.h"
 
-namespace finder {
+namespace finder::avx2_search {
 
-namespace {
-
-struct avx2_vector {
+struct vector {
     using bytes = signed char __attribute__((vector_size(32)));
-    static constexpr int lane_bits = 1;
     static std::uint64_t marks(bytes v) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(v)));
     }
 };
 
-}  // namespace
+}  // namespace finder::avx2_search
 
-const search_kernels avx2_kernels = generic::kernels_for<avx2_vector>("avx2");
-
-}  // namespace finder
+const finder::search_kernels finder::avx2_kernels = generic::kernels_for<avx2_search::vector>("avx2");
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -2,9 +2,9 @@
 // instruction set's file supplies:
 //   bytes      a GCC/Clang vector of signed char; ==, &, | and ~ work on it
 //              a byte at a time, giving -1 where true;
-//   lane_bits  how many bits of `marks` stand for one byte;
 //   marks(v)   a 64-bit mask of v's true bytes, byte 0 lowest, each byte
-//              marked by the top bit of its lane_bits.
+//              marked by the top bit of its lane_bits;
+//   lane_bits  how many bits of `marks` stand for one byte, where not one.
 // A kernel file includes this after its target pragma and after the headers
 // this one includes, so that all it instantiates here is built for its target
 // and, being of a type of that file alone, used only there.
@@ -35,10 +35,17 @@ typename V::bytes splat(char byte) {
     return v + static_cast<signed char>(byte);
 }
 
+template <typename V>
+constexpr int lane_bits = 1;
+
+template <typename V>
+    requires requires { V::lane_bits; }
+constexpr int lane_bits<V> = V::lane_bits;
+
 // The byte offset of the lowest mark.
 template <typename V>
 std::ptrdiff_t first(std::uint64_t marks) {
-    return std::countr_zero(marks) / V::lane_bits;
+    return std::countr_zero(marks) / lane_bits<V>;
 }
 
 // Tests the starts `candidates` marks from `s`; true when that ends the search,

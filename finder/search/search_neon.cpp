@@ -9,11 +9,9 @@
 
 #include "finder/search/search_generic.h"
 
-namespace finder {
+namespace finder::neon_search {
 
-namespace {
-
-struct neon_vector {
+struct vector {
     using bytes = signed char __attribute__((vector_size(16)));
     static constexpr int lane_bits = 4;
     static std::uint64_t marks(bytes v) {
@@ -22,10 +20,8 @@ struct neon_vector {
     }
 };
 
-}  // namespace
+}  // namespace finder::neon_search
 
-const search_kernels neon_kernels = generic::kernels_for<neon_vector>("neon");
-
-}  // namespace finder
+const finder::search_kernels finder::neon_kernels = generic::kernels_for<neon_search::vector>("neon");
 
 #endif

@@ -8,22 +8,17 @@
 
 #include "finder/search/search_generic.h"
 
-namespace finder {
+namespace finder::sse2_search {
 
-namespace {
-
-struct sse2_vector {
+struct vector {
     using bytes = signed char __attribute__((vector_size(16)));
-    static constexpr int lane_bits = 1;
     static std::uint64_t marks(bytes v) {
         return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
     }
 };
 
-}  // namespace
+}  // namespace finder::sse2_search
 
-const search_kernels sse2_kernels = generic::kernels_for<sse2_vector>("sse2");
-
-}  // namespace finder
+const finder::search_kernels finder::sse2_kernels = generic::kernels_for<sse2_search::vector>("sse2");
 
 #endif
