@@ -1,4 +1,4 @@
-// The AVX2 search, 32 bytes a round. Only this file's own functions are built
+// The AVX2 search, 32 bytes a vector. Only this file's own functions are built
 // for AVX2: the target is set after every other include, so no inline library
 // code compiled here can stand in for the portable one.
 #include "finder/search/search_isa.h"

@@ -1,4 +1,4 @@
-// The ASIMD (NEON) search, 16 bytes a round: every aarch64 processor has it.
+// The ASIMD (NEON) search, 16 bytes a vector: every aarch64 processor has it.
 // There is no byte mask instruction: narrowing each 16-bit pair of compare
 // results by four bits leaves one nibble a byte.
 #include "finder/search/search_isa.h"

@@ -1,4 +1,4 @@
-// The SSE2 search, 16 bytes a round: every x86-64 processor has it, so this
+// The SSE2 search, 16 bytes a vector: every x86-64 processor has it, so this
 // file needs no target of its own.
 #include "finder/search/search_isa.h"
 
