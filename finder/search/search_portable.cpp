@@ -1,6 +1,7 @@
 // The portable search, for every processor without a vector variant and for
-// the vector variants' last bytes: each loop jumps with the C library's
-// memchr, itself vectorised, to the next byte that can matter.
+// the vector variants' last bytes. The pattern and empty-line searches jump
+// with the C library's memchr, itself vectorised, to the next byte that can
+// matter; the special bytes are tested in chunks the compiler vectorises.
 #include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
 
@@ -12,6 +13,18 @@ namespace {
 const char* next(const char* from, const char* end, char byte) {
     if (from >= end) return nullptr;
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
+}
+
+constexpr std::ptrdiff_t chunk = 64;
+
+// Whether at[0, chunk) holds a special byte; the byte after it is read too.
+// A loop of fixed length without branches, which compilers vectorise.
+bool chunk_holds_special(const char* at) {
+    using memo_text::carriage_return, memo_text::ctrl_z, memo_text::line_feed;
+    unsigned char any = 0;
+    for (std::ptrdiff_t i = 0; i < chunk; ++i)
+        any |= static_cast<unsigned char>(((at[i] == carriage_return) & (at[i + 1] != line_feed)) | (at[i] == ctrl_z));
+    return any != 0;
 }
 
 }  // namespace
@@ -29,14 +42,15 @@ pair_result find_pair_portable(const prepared_pattern& p, const char* from, cons
     return {nullptr, nullptr};
 }
 
-// The first Ctrl-Z bounds the walk over the CRs, each of which is tested
-// for the line feed after it.
+// CR LF ends almost every line, too often for a jump to each CR to pay: the
+// bytes are tested a chunk at a time, and only the chunk that holds a
+// special byte byte by byte.
 const char* find_special_portable(const char* from, const char* end) {
-    const char* ctrl_z = next(from, end, memo_text::ctrl_z);
-    const char* limit = ctrl_z != nullptr ? ctrl_z : end;
-    for (const char* cr = from; (cr = next(cr, limit, memo_text::carriage_return)) != nullptr; ++cr)
-        if (memo_text::rules_act_at(cr, end)) return cr;
-    return ctrl_z;
+    const char* s = from;
+    while (end - s >= chunk + lone_cr_ahead && !chunk_holds_special(s)) s += chunk;
+    for (; s < end; ++s)
+        if (memo_text::rules_act_at(s, end)) return s;
+    return nullptr;
 }
 
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf) {
