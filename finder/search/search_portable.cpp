@@ -15,7 +15,7 @@ const char* next(const char* from, const char* end, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
 }
 
-constexpr std::ptrdiff_t chunk = 64;
+constexpr std::ptrdiff_t chunk = 128;
 
 // Whether at[0, chunk) holds a special byte; the byte after it is read too.
 // A loop of fixed length without branches, which compilers vectorise.
