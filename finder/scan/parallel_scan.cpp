@@ -48,10 +48,11 @@ namespace finder {
 
 namespace {
 
-// At most one thread a usable core, and no more than 6: on a 15-core machine, the
-// 256 MiB memo warm, under taskset, best of 10 (ms): a plain pread in 1 MiB
-// pieces 39.4 on 1 thread, 16.1 on 4, 12.9 on 6, 14.5 on 8, 16.4 on 15; the
-// rare word 43.2, 19.4, 18.6, 21.9, 25.7. Past 6 the page cache gives no more.
+// At most a thread for each usable core, and no more than 6: on a 15-core
+// machine, the 256 MiB memo warm, under taskset, best of 20 runs, in ms for
+// 1, 2, 4, 6, 8, 12 and 15 threads: pread in 1 MiB pieces 32.9 20.1 14.6 12.1
+// 12.9 12.7 12.7; the rare word 38.6 23.6 17.4 14.6 14.3 20.9 21.5. Past 6
+// the page cache gives no more.
 constexpr unsigned most_threads = 6;
 // Stretches: four for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
