@@ -2,16 +2,19 @@
 """Times lumsift against LC_ALL=C grep -F and ripgrep on a generated memo.
 
 Each command's output goes through a pipe that this script drains, as a user's
-pager or redirection would see it. Wall times are medians of several runs on a
-warm page cache; peak memory is the largest resident size (GNU time). The
-read floor is `dd bs=256k` of the same file to /dev/null: one thread's copy
-out of the page cache. A 30-year archive of monthly memos (real size) and the
-start-up time show the small-file side.
+pager or redirection would see it. Wall times are the best of several runs on
+a warm page cache, the commands of a row taking turns, so that the load of a
+shared machine weighs on each alike; peak memory is the largest resident size
+(GNU time). Two read floors: `dd bs=256k` of the same file to /dev/null, one
+thread's copy out of the page cache, and bench/pread_floor, N threads reading
+disjoint 1 MiB pieces, the best over 1 to 15 threads. With --portable, a build
+configured with -DMEMO_SEARCH_KERNELS=portable is timed on the same rows. A
+30-year archive of monthly memos (real size) and the start-up time show the
+small-file side.
 """
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -62,11 +65,32 @@ def peak_kib(argv, env=None):
         return int(open(report.name).read().split()[-1])
 
 
+def measure_turns(commands, runs):
+    """Each (argv, env) run `runs` times, taking turns after a warm-up:
+    (best seconds, peak KiB, bytes written, exit status) for each."""
+    for argv, env in commands:
+        run_once(argv, env)
+    results = [[] for _ in commands]
+    for _ in range(runs):
+        for (argv, env), got in zip(commands, results):
+            got.append(run_once(argv, env))
+    measured = []
+    for (argv, env), got in zip(commands, results):
+        peak = peak_kib(argv, env) if os.path.exists("/usr/bin/time") else 0
+        measured.append((min(r[0] for r in got), peak, got[0][2], got[0][3]))
+    return measured
+
+
 def measure(argv, runs, env=None):
-    run_once(argv, env)  # warm-up
-    results = [run_once(argv, env) for _ in range(runs)]
-    peak = peak_kib(argv, env) if os.path.exists("/usr/bin/time") else 0
-    return statistics.median(r[0] for r in results), peak, results[0][2], results[0][3]
+    return measure_turns([(argv, env)], runs)[0]
+
+
+def pread_floor(program, memo, runs):
+    """The best parallel read floor over 1 to 15 threads, and its thread count."""
+    commands = [([program, memo.encode(), str(n).encode()], None) for n in range(1, 16)]
+    times = [m[0] for m in measure_turns(commands, runs)]
+    best = min(times)
+    return best, times.index(best) + 1
 
 
 def startup(dayrill, lumsift, data, runs):
@@ -75,7 +99,7 @@ def startup(dayrill, lumsift, data, runs):
     with open(month, "wb") as f:
         f.write(subprocess.run([dayrill, "/y90", "/m5"], stdout=subprocess.PIPE, check=True).stdout)
     base = measure([b"/bin/true"], runs)[0]
-    print(f"start-up, median of {runs}: /bin/true {base * 1000:.2f} ms")
+    print(f"start-up, best of {runs}: /bin/true {base * 1000:.2f} ms")
     for argv in ([dayrill, "/y90", "/m5"], [lumsift, "/t", "(Sun)", month]):
         t, peak, _, _ = measure([a.encode() for a in argv], runs)
         print(f"  {' '.join(os.path.basename(a) for a in argv):28} {t * 1000:.2f} ms  "
@@ -95,28 +119,36 @@ def archive(dayrill, data):
     return path
 
 
-def compare(name, lumsift, largs, pattern, rg_regex, memo, runs, c_env, grep, rg, floor):
-    """One row: lumsift, grep, rg, their ratios, the read floor, peak memory."""
-    ours = measure([lumsift.encode()] + largs + [memo.encode()], runs)
-    theirs_grep = measure([grep.encode(), b"-F", b"-e", pattern, memo.encode()], runs, c_env)
-    theirs_rg = None
+def compare(name, lumsifts, largs, pattern, rg_regex, memo, runs, c_env, grep, rg, floors):
+    """Rows for each lumsift build (label, path): its time, grep's and rg's,
+    the ratios to them and to each read floor, peak memory, output size."""
+    commands = [([lumsift.encode()] + largs + [memo.encode()], None) for _, lumsift in lumsifts]
+    commands.append(([grep.encode(), b"-F", b"-e", pattern, memo.encode()], c_env))
     if rg:
         rg_pattern = rg_bytes(pattern).encode() if rg_regex else pattern
         flags = [b"-a", b"--no-mmap"] + ([] if rg_regex else [b"-F"])
-        theirs_rg = measure([rg.encode()] + flags + [b"-e", rg_pattern, memo.encode()], runs)
+        commands.append(([rg.encode()] + flags + [b"-e", rg_pattern, memo.encode()], None))
+    measured = measure_turns(commands, runs)
+    theirs_grep = measured[len(lumsifts)]
+    theirs_rg = measured[len(lumsifts) + 1] if rg else None
     best = min(theirs_grep[0], theirs_rg[0] if theirs_rg else float("inf"))
-    rg_time = f"{theirs_rg[0] * 1000:8.1f}" if theirs_rg else f"{'-':>8}"
-    rg_ratio = f"{ours[0] / theirs_rg[0]:6.2f}" if theirs_rg else f"{'-':>6}"
-    print(f"{name:22} {ours[0] * 1000:10.1f} {theirs_grep[0] * 1000:8.1f} {rg_time} "
-          f"{ours[0] / theirs_grep[0]:6.2f} {rg_ratio} {ours[0] / best:6.2f} {ours[0] / floor:6.2f} "
-          f"{ours[1]:9d} {ours[2] / 2**20:8.1f}")
-    if ours[3] != 0:
-        print(f"  lumsift exited {ours[3]}")
-    return ours[0]
+    times = []
+    for (label, _), ours in zip(lumsifts, measured):
+        rg_time = f"{theirs_rg[0] * 1000:8.1f}" if theirs_rg else f"{'-':>8}"
+        rg_ratio = f"{ours[0] / theirs_rg[0]:6.2f}" if theirs_rg else f"{'-':>6}"
+        ratios = " ".join(f"{ours[0] / floor:6.2f}" for floor in floors)
+        print(f"{name + label:30} {ours[0] * 1000:10.1f} {theirs_grep[0] * 1000:8.1f} {rg_time} "
+              f"{ours[0] / theirs_grep[0]:6.2f} {rg_ratio} {ours[0] / best:6.2f} {ratios} "
+              f"{ours[1]:9d} {ours[2] / 2**20:8.1f}")
+        if ours[3] != 0:
+            print(f"  lumsift exited {ours[3]}")
+        times.append(ours[0])
+    return times
 
 
-HEADER = (f"{'workload':22} {'lumsift ms':>10} {'grep ms':>8} {'rg ms':>8} {'/grep':>6} {'/rg':>6} "
-          f"{'/best':>6} {'/floor':>6} {'peak KiB':>9} {'out MiB':>8}")
+def header(floors):
+    return (f"{'workload':30} {'lumsift ms':>10} {'grep ms':>8} {'rg ms':>8} {'/grep':>6} {'/rg':>6} "
+            f"{'/best':>6} " + " ".join(f"{'/' + f:>6}" for f in floors) + f" {'peak KiB':>9} {'out MiB':>8}")
 
 
 def main():
@@ -125,8 +157,13 @@ def main():
     parser.add_argument("--mib", type=int, nargs="+", default=[256])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--data", default=None, help="folder for the generated memos")
+    parser.add_argument("--portable", default=None, help="a build with -DMEMO_SEARCH_KERNELS=portable")
     args = parser.parse_args()
     lumsift = os.path.join(args.build, "lumsift")
+    lumsifts = [("", lumsift)]
+    if args.portable:
+        lumsifts.append((" (portable)", os.path.join(args.portable, "lumsift")))
+    floor_program = os.path.join(args.build, "bench", "pread_floor").encode()
     dayrill = os.path.join(args.build, "dayrill")
     data = args.data or os.path.join(args.build, "bench-data")
     os.makedirs(data, exist_ok=True)
@@ -134,15 +171,15 @@ def main():
     c_env = dict(os.environ, LC_ALL="C")
     # The cores this process may run on (taskset, cpusets), not all the machine has.
     cores = len(os.sched_getaffinity(0))
-    print(f"cores: {cores}  runs: {args.runs} (median)  rg: {'yes' if rg else 'not installed'}")
+    print(f"cores: {cores}  runs: {args.runs} (best)  rg: {'yes' if rg else 'not installed'}")
     startup(dayrill, lumsift, data, args.runs * 40)
     small = archive(dayrill, data)
     floor = measure([dd, b"if=" + small.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs * 4)[0]
     print(f"\n30-year archive ({os.path.getsize(small) / 1e6:.2f} MB), read floor {floor * 1000:.2f} ms")
-    print(HEADER)
+    print(header(["dd"]))
     for name, largs, pattern in (("/t (Sun)", [b"/t", b"(Sun)"], b"(Sun)"),
                                  ("/s 05/03", [b"/s", b"05/03"], b"05/03")):
-        compare(name, lumsift, largs, pattern, False, small, args.runs * 4, c_env, grep, rg, floor)
+        compare(name, lumsifts, largs, pattern, False, small, args.runs * 4, c_env, grep, rg, [floor])
     growth = {}
     for mib in args.mib:
         memo = os.path.join(data, f"memo-{mib}MiB.txt")
@@ -153,11 +190,16 @@ def main():
             while f.read(1 << 24):
                 pass
         floor = measure([dd, b"if=" + memo.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs)[0]
-        print(f"\n{mib} MiB memo: {memo}, read floor {floor * 1000:.1f} ms")
-        print(HEADER)
+        threaded, threads = pread_floor(floor_program, memo, args.runs)
+        print(f"\n{mib} MiB memo: {memo}, read floors: dd {floor * 1000:.1f} ms, "
+              f"pread {threaded * 1000:.1f} ms (best over 1-15 threads, at {threads})")
+        print(header(["dd", "pread"]))
         for name, largs, pattern, rg_regex in workloads():
-            t = compare(name, lumsift, largs, pattern, rg_regex, memo, args.runs, c_env, grep, rg, floor)
-            growth.setdefault(name, []).append((mib, t))
+            times = compare(name, lumsifts, largs, pattern, rg_regex, memo, args.runs, c_env, grep, rg,
+                            [floor, threaded])
+            growth.setdefault(name, []).append((mib, times[0]))
+            if len(times) > 1:
+                print(f"{'':30} portable / vector {times[1] / times[0]:.2f}")
     if len(args.mib) > 1:
         print("\ngrowth: lumsift ms per MiB at each size")
         for name, points in growth.items():

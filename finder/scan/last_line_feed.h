@@ -7,17 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#include "finder/search/search_isa.h"
+#include "memo_text/reading_rules.h"
+
+#if defined(MEMO_SEARCH_X86_64)
 #include <emmintrin.h>
 #endif
-
-#include "memo_text/reading_rules.h"
 
 namespace finder {
 
 // The last line feed in [from, end), or nullptr.
 inline const char* find_last_line_feed(const char* from, const char* end) {
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(MEMO_SEARCH_X86_64)
     const __m128i line_feeds = _mm_set1_epi8(memo_text::line_feed);
     for (; end - from >= 16; end -= 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));

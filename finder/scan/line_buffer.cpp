@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "finder/scan/last_line_feed.h"
 #include "memo_text/reading_rules.h"
@@ -10,10 +11,12 @@ namespace finder {
 
 namespace {
 
-// Just past the last line feed in [from, end), or `none` when there is none.
-std::size_t after_last_line_feed(const char* base, std::size_t from, std::size_t end, std::size_t none) {
+// Just past the last line feed in [from, end), if there is one; where the
+// complete lines end without one, each caller knows.
+std::optional<std::size_t> after_last_line_feed(const char* base, std::size_t from, std::size_t end) {
     const char* lf = find_last_line_feed(base + from, base + end);
-    return lf != nullptr ? static_cast<std::size_t>(lf - base) + 1 : none;
+    if (lf == nullptr) return std::nullopt;
+    return static_cast<std::size_t>(lf - base) + 1;
 }
 
 constexpr std::size_t page = 4096;
@@ -46,7 +49,8 @@ fill_result fill(line_buffer& b, text_source source) {
     b.fresh = b.filled;
     b.filled += static_cast<std::size_t>(got);
     b.at_end = got == 0;
-    b.lines_end = after_last_line_feed(b.bytes, b.fresh, b.filled, 0);
+    // The unfinished line before the fresh bytes holds no line feed.
+    b.lines_end = after_last_line_feed(b.bytes, b.fresh, b.filled).value_or(0);
     return fill_result::filled;
 }
 
@@ -63,7 +67,7 @@ std::size_t clean_from(line_buffer& b, std::size_t dirty) {
         b.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - base);
         b.at_end = true;
     }
-    b.lines_end = after_last_line_feed(base, dirty, b.filled, dirty);
+    b.lines_end = after_last_line_feed(base, dirty, b.filled).value_or(dirty);
     if (b.at_end) {
         // The unfinished last line, CRs dropped, reads like any other; one
         // that was only CRs is no line at all.
@@ -88,7 +92,7 @@ void carry_tail(line_buffer& b) {
 void drop_front(line_buffer& b, std::size_t size) {
     b.lines_end = size;
     carry_tail(b);
-    b.lines_end = after_last_line_feed(b.bytes, 0, b.filled, 0);
+    b.lines_end = after_last_line_feed(b.bytes, 0, b.filled).value_or(0);
 }
 
 }  // namespace finder

@@ -87,35 +87,27 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
     print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
 }
 
-// How far raw bytes are known to hold no special byte.
-struct clean_prefix {
-    const char* until;
-};
-
-// Whether raw [from, to) is free of special bytes; `to` ends a line. The
-// check looks up to `ahead` bytes further, so that dense hits share one pass.
-bool known_clean(clean_prefix& clean, const char* from, const char* to, const char* end,
-                 std::size_t ahead) {
-    if (to <= clean.until) return true;
-    const char* start = std::max(from, clean.until);
-    const char* limit = std::min(end, std::max(to, start + ahead));
-    const char* special = find_special_byte(start, limit);
-    clean.until = special != nullptr ? special : limit;
-    return to <= clean.until;
+// The first hit at or after `from`, or nullptr.
+const char* find_hit(const line_scan& s, const char* from, const char* end) {
+    return s.pattern_can_match ? find_pattern(s.pattern, from, end) : nullptr;
 }
 
-// The next hit at or after `from`; on raw bytes also the first special byte
-// if it comes first. Bytes already known clean are searched for hits alone.
-search_stop find_next(const line_scan& s, const char* from, const char* end, clean_prefix clean) {
-    if (!s.pattern_can_match) return {nullptr, find_special_byte(std::max(from, clean.until), end)};
-    std::size_t size = s.pattern.bytes.size();
-    if (size == 0) return {from, nullptr};
-    if (clean.until > from) {
-        if (const char* hit = find_pattern(s.pattern, from, clean.until)) return {hit, nullptr};
-        if (clean.until == end) return {nullptr, nullptr};
-        from = std::max(from, clean.until - (size - 1));
+// The lines [from, end), free of special bytes: records printed, hits handled.
+void scan_clean_lines(line_scan& s, const char* from, const char* end) {
+    while (from < end) {
+        if (s.state.printing) {
+            empty_line stop = find_empty_line(from, end);
+            from = print_record(s, from, stop.start, end, stop.all_cr_lf);
+            continue;
+        }
+        const char* hit = find_hit(s, from, end);
+        if (hit == nullptr) return pass_lines(s, from, end);
+        const char* begin = line_start(from, hit);
+        const char* stop = line_end(hit, end);
+        pass_lines(s, from, begin);
+        handle_hit_line(s, begin, hit, stop);
+        from = stop + 1;
     }
-    return find_pattern_or_special(s.pattern, from, end);
 }
 
 }  // namespace
@@ -125,34 +117,13 @@ line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::te
     return {mode, prepare_pattern(pattern), can_match, out, {}};
 }
 
+// Raw bytes are looked at once for their first special byte; the lines before
+// the one holding it are clean, and are scanned as such.
 const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw) {
-    clean_prefix clean{raw ? from : end};
-    while (from < end) {
-        if (s.state.printing) {
-            bool all_cr_lf;
-            const char* stop = find_empty_line(from, end, all_cr_lf);
-            if (!known_clean(clean, from, stop, end, 0)) return from;
-            from = print_record(s, from, stop, end, all_cr_lf);
-            continue;
-        }
-        search_stop next = find_next(s, from, end, clean);
-        if (next.special != nullptr) {
-            const char* dirty = line_start(from, next.special);
-            pass_lines(s, from, dirty);
-            return dirty;
-        }
-        if (next.hit == nullptr) {
-            pass_lines(s, from, end);
-            return nullptr;
-        }
-        const char* begin = line_start(from, next.hit);
-        const char* stop = line_end(next.hit, end);
-        pass_lines(s, from, begin);
-        if (!known_clean(clean, next.hit, stop + 1, end, 1024)) return begin;
-        handle_hit_line(s, begin, next.hit, stop);
-        from = stop + 1;
-    }
-    return nullptr;
+    const char* special = raw ? find_special_byte(from, end) : nullptr;
+    const char* dirty = special != nullptr ? line_start(from, special) : end;
+    scan_clean_lines(s, from, dirty);
+    return special != nullptr ? dirty : nullptr;
 }
 
 }  // namespace finder

@@ -42,13 +42,18 @@
 #include "finder/scan/line_buffer.h"
 #include "finder/scan/record_boundary.h"
 #include "memo_text/reading_rules.h"
+#include "platform/usable_cores.h"
 
 namespace finder {
 
 namespace {
 
-// Measured on a 15-core machine: past 4 threads the page cache gives little more.
-constexpr unsigned most_threads = 4;
+// At most a thread for each usable core, and no more than 6: on a 15-core
+// machine, the 256 MiB memo warm, under taskset, best of 20 runs, in ms for
+// 1, 2, 4, 6, 8, 12 and 15 threads: pread in 1 MiB pieces 32.9 20.1 14.6 12.1
+// 12.9 12.7 12.7; the rare word 38.6 23.6 17.4 14.6 14.3 20.9 21.5. Past 6
+// the page cache gives no more.
+constexpr unsigned most_threads = 6;
 // Stretches: four for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
 // Under output pressure they are an eighth of that, at least a MiB.
@@ -383,7 +388,7 @@ void help(run& r) {
 
 unsigned thread_count(const scan_options& options) {
     if (options.threads != 0) return options.threads;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, most_threads);
+    return std::min(platform::usable_cores(), most_threads);
 }
 
 std::uint64_t stretch_size(std::uint64_t size, const scan_options& options) {

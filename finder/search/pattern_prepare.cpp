@@ -27,18 +27,13 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
     return rank;
 }();
 
-// Ranks below this: control bytes, half-width katakana, the upper lead bytes.
-constexpr unsigned char rare_enough_alone = 60;
-
 }  // namespace
 
 prepared_pattern prepare_pattern(std::string_view pattern) {
-    prepared_pattern p{pattern, 0, 0, false};
+    prepared_pattern p{pattern, 0, 0};
     auto rank = [&](std::size_t i) { return byte_commonness[static_cast<unsigned char>(pattern[i])]; };
     for (std::size_t i = 1; i < pattern.size(); ++i)
         if (rank(i) < rank(p.rare_offset)) p.rare_offset = i;
-    // A byte seldom seen in memo text is filter enough on its own.
-    p.single_filter = pattern.size() <= 1 || rank(p.rare_offset) < rare_enough_alone;
     p.second_offset = p.rare_offset == 0 && pattern.size() > 1 ? 1 : 0;
     for (std::size_t i = 0; i < pattern.size(); ++i)
         if (i != p.rare_offset && rank(i) < rank(p.second_offset)) p.second_offset = i;

@@ -13,7 +13,6 @@ struct prepared_pattern {
     std::string_view bytes;
     std::size_t rare_offset;    // the rarest byte
     std::size_t second_offset;  // the next rarest, at another offset
-    bool single_filter;         // the rarest byte is rare enough alone
 };
 
 prepared_pattern prepare_pattern(std::string_view pattern);
@@ -26,22 +25,14 @@ const char* find_pattern(const prepared_pattern& pattern, const char* from, cons
 // Ctrl-Z, or a CR that no line feed follows (a CR in the last byte counts).
 const char* find_special_byte(const char* from, const char* end);
 
-// The start of the first empty line at or after the line start `from`: a
-// line feed alone, or after one CR. `end` when there is none; [from, end)
-// ends in a line feed. `all_cr_lf` tells whether every line before it ended
-// in CR LF.
-const char* find_empty_line(const char* from, const char* end, bool& all_cr_lf);
-
-// Where a search of raw bytes stopped: at the first occurrence of the
-// pattern, or at the first byte the reading rules act on, whichever comes
-// first; both null when [from, end) has neither. Bytes before either stop are
-// free of special bytes; the bytes of a hit itself are not checked.
-struct search_stop {
-    const char* hit;
-    const char* special;
+// The first empty line at or after a line start, and whether every line
+// before it ended in CR LF (those are written as they stand).
+struct empty_line {
+    const char* start;  // a line feed alone, or after one CR; `end` when there is none
+    bool all_cr_lf;
 };
 
-// The two searches in one pass over memory. The pattern must not be empty.
-search_stop find_pattern_or_special(const prepared_pattern& pattern, const char* from, const char* end);
+// Searches [from, end), which starts a line and ends in a line feed.
+empty_line find_empty_line(const char* from, const char* end);
 
 }  // namespace finder

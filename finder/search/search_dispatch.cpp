@@ -1,29 +1,27 @@
 // Which search variant runs: asked of the processor once, on the first search.
+#include "finder/search/search_isa.h"
 #include "finder/search/search_kernels.h"
 
 namespace finder {
 
 namespace {
 
-#if defined(__x86_64__) || defined(_M_X64)
-
 // The tables are built on the first call, after every variant is defined.
 std::span<const search_kernels> runnable_kernels() {
-    static const search_kernels with_avx2[] = {scalar_kernels, sse2_kernels, avx2_kernels};
-    static const search_kernels without_avx2[] = {scalar_kernels, sse2_kernels};
+#if defined(MEMO_SEARCH_X86_64)
+    static const search_kernels with_avx2[] = {portable_kernels, sse2_kernels, avx2_kernels};
+    static const search_kernels without_avx2[] = {portable_kernels, sse2_kernels};
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return with_avx2;
     return without_avx2;
-}
-
+#elif defined(MEMO_SEARCH_AARCH64)
+    static const search_kernels with_neon[] = {portable_kernels, neon_kernels};
+    return with_neon;
 #else
-
-std::span<const search_kernels> runnable_kernels() {
-    static const search_kernels only_scalar[] = {scalar_kernels};
-    return only_scalar;
-}
-
+    static const search_kernels only_portable[] = {portable_kernels};
+    return only_portable;
 #endif
+}
 
 }  // namespace
 
@@ -45,12 +43,8 @@ const char* find_special_byte(const char* from, const char* end) {
     return active_search_kernels().find_special_byte(from, end);
 }
 
-const char* find_empty_line(const char* from, const char* end, bool& all_cr_lf) {
-    return active_search_kernels().find_empty_line(from, end, all_cr_lf);
-}
-
-search_stop find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
-    return active_search_kernels().find_pattern_or_special(p, from, end);
+empty_line find_empty_line(const char* from, const char* end) {
+    return active_search_kernels().find_empty_line(from, end);
 }
 
 }  // namespace finder

@@ -1,6 +1,6 @@
-// What every search variant shares: the vector widths and look-aheads the
-// loop bounds are written from, and the plain loops that finish each vector
-// loop's last bytes. For the kernel files only.
+// What every search variant shares: the look-aheads the loop bounds are
+// written from, the cost guard, and the portable searches that also finish
+// each vector loop's last bytes. For the kernel files only.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,6 @@
 
 namespace finder::kernel_parts {
 
-inline constexpr std::ptrdiff_t sse2_width = 16;
-inline constexpr std::ptrdiff_t avx2_width = 32;
-// Two AVX2 vectors are looked at together, as one 64-bit mask.
-inline constexpr std::ptrdiff_t avx2_round = 2 * avx2_width;
 // The lone-CR test reads the byte after each position.
 inline constexpr std::ptrdiff_t lone_cr_ahead = 1;
 // The empty-line test reads the byte before each line feed and the two after it.
@@ -41,14 +37,15 @@ inline bool compares_too_costly(std::size_t misses, std::size_t pattern_size, st
     return misses * pattern_size > 4 * static_cast<std::size_t>(advanced) + 8 * pattern_size + 4096;
 }
 
-// Tests starts [from, last] with the pair filter; the tail of every variant.
-pair_result find_pair_scalar(const prepared_pattern& p, const char* from, const char* last);
+// Tests starts [from, last] with the pair filter, jumping with memchr from
+// one rarest byte to the next.
+pair_result find_pair_portable(const prepared_pattern& p, const char* from, const char* last);
 
 // First occurrence in [from, end) in time linear in the bytes, whatever they
 // are (the Two-Way algorithm); the pattern is at least two bytes.
 const char* find_pattern_linear(const prepared_pattern& p, const char* from, const char* end);
 
-const char* find_special_scalar(const char* from, const char* end);
+const char* find_special_portable(const char* from, const char* end);
 
 // Whether an empty line (a line feed, or CR LF) starts at `at`.
 inline bool is_empty_line_at(const char* at, const char* end) {
@@ -56,13 +53,11 @@ inline bool is_empty_line_at(const char* at, const char* end) {
     return at < end && (*at == line_feed || (*at == memo_text::carriage_return && at + 1 < end && at[1] == line_feed));
 }
 
-// Line feeds from `at` on, one by one, until one is followed by an empty line.
-const char* find_empty_line_scalar(const char* from, const char* at, const char* end, bool& all_cr_lf);
-
-const char* find_empty_line_portable(const char* from, const char* end, bool& all_cr_lf);
+// The empty-line search from `at` on, the lines from `from` to `at` having
+// been seen with the answer `all_cr_lf` so far. `at` is past `from`.
+empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf);
 
 using pair_finder = pair_result (*)(const prepared_pattern&, const char* from, const char* last);
-using special_finder = const char* (*)(const char* from, const char* end);
 
 // The pattern search's contract on top of a pair filter over starts [from, last].
 template <pair_finder Pair>
@@ -74,15 +69,6 @@ const char* find_pattern_with(const prepared_pattern& p, const char* from, const
         return static_cast<const char*>(std::memchr(from, p.bytes[0], static_cast<std::size_t>(end - from)));
     pair_result found = Pair(p, from, end - size);
     return found.gave_up != nullptr ? find_pattern_linear(p, found.gave_up, end) : found.hit;
-}
-
-// The two searches one after the other: the portable form, and the tail of
-// the fused vector one.
-template <pair_finder Pair, special_finder Special>
-search_stop find_both_composed(const prepared_pattern& p, const char* from, const char* end) {
-    const char* special = Special(from, end);
-    const char* hit = find_pattern_with<Pair>(p, from, special != nullptr ? special : end);
-    return hit != nullptr ? search_stop{hit, nullptr} : search_stop{nullptr, special};
 }
 
 }  // namespace finder::kernel_parts

@@ -1,6 +1,7 @@
-// The block searches one variant at a time: plain loops, SSE2 and AVX2. The
-// finder uses the fastest the processor runs; the tests hold every variant it
-// runs to the same references, so the fallbacks are tested on this machine too.
+// The block searches one variant at a time: plain C++ with memchr, and a
+// vector one per instruction set (SSE2 and AVX2, ASIMD). The finder uses the
+// fastest the processor runs; the tests hold every variant it runs to the
+// same references, so the fallbacks are tested on this machine too.
 #pragma once
 
 #include <span>
@@ -13,8 +14,7 @@ struct search_kernels {
     const char* name;
     const char* (*find_pattern)(const prepared_pattern&, const char* from, const char* end);
     const char* (*find_special_byte)(const char* from, const char* end);
-    search_stop (*find_pattern_or_special)(const prepared_pattern&, const char* from, const char* end);
-    const char* (*find_empty_line)(const char* from, const char* end, bool& all_cr_lf);
+    empty_line (*find_empty_line)(const char* from, const char* end);
 };
 
 // The variants this processor can run, slowest first; the last is in use.
@@ -23,9 +23,11 @@ std::span<const search_kernels> available_search_kernels();
 // The variant in use, chosen on the first call.
 const search_kernels& active_search_kernels();
 
-// Each variant, defined in its own file; the vector ones only on x86-64.
-extern const search_kernels scalar_kernels;
+// Each variant, defined in its own file; the vector ones only where their
+// instruction set is built for (finder/search/search_isa.h).
+extern const search_kernels portable_kernels;
 extern const search_kernels sse2_kernels;
 extern const search_kernels avx2_kernels;
+extern const search_kernels neon_kernels;
 
 }  // namespace finder

@@ -1,6 +1,7 @@
 // Every search variant the processor runs, against references built another
 // way, on random buffers of every length around the vector widths.
 #include "finder/search/pattern_search.h"
+#include "finder/search/search_isa.h"
 #include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/scan_model.h"
 
@@ -32,15 +34,21 @@ const char* reference_special(const char* from, const char* end) {
     return nullptr;
 }
 
-const char* reference_empty_line(const char* from, const char* end, bool& all_cr_lf) {
-    all_cr_lf = true;
+finder::empty_line reference_empty_line(const char* from, const char* end) {
+    bool all_cr_lf = true;
     for (const char* line = from; line < end;) {
         const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        if (lf == line || (lf == line + 1 && *line == '\r')) return line;
+        if (lf == line || (lf == line + 1 && *line == '\r')) return {line, all_cr_lf};
         all_cr_lf = all_cr_lf && lf[-1] == '\r';
         line = lf + 1;
     }
-    return end;
+    return {end, all_cr_lf};
+}
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string all;
+    while (times-- > 0) all += piece;
+    return all;
 }
 
 std::string random_buffer(std::mt19937& rng, std::size_t size, const std::string& alphabet) {
@@ -75,41 +83,15 @@ TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
         const char* end = text.data() + text.size();
         // Empty-line search runs on complete lines from a line start.
         std::string lines = text.substr(0, text.rfind('\n') + 1);
-        bool want_cr_lf = false;
         const char* lines_end = lines.data() + lines.size();
-        const char* want = reference_empty_line(lines.data(), lines_end, want_cr_lf);
+        finder::empty_line want = reference_empty_line(lines.data(), lines_end);
         for (const auto& kernels : finder::available_search_kernels()) {
             SCOPED_TRACE(kernels.name);
             ASSERT_EQ(kernels.find_special_byte(begin, end), reference_special(begin, end)) << round;
             if (lines.empty()) continue;
-            bool got_cr_lf = false;
-            ASSERT_EQ(kernels.find_empty_line(lines.data(), lines_end, got_cr_lf), want) << round;
-            ASSERT_EQ(got_cr_lf, want_cr_lf) << round;
-        }
-    }
-}
-
-// The fused search stops at whichever comes first, hit or special byte, and
-// everything before the stop is free of special bytes.
-TEST(pattern_search_test, fused_search_stops_at_the_first_of_either) {
-    std::mt19937 rng(13);
-    for (int round = 0; round < 20000; ++round) {
-        // Some rounds are long and thick with a byte rare enough to filter on
-        // alone, so the search must give up on one byte and go on with two.
-        bool rare_bytes = round % 2 == 1;
-        std::size_t size = rng() % (round % 10 == 1 ? 5000 : 400);
-        std::string text = random_buffer(rng, size, rare_bytes ? "aa\xe3\xe3\xe3\xe3" "b\r\n\x1a" : "aaaaaaaaab\r\n\x1a");
-        std::string pattern = random_buffer(rng, 1 + rng() % 4, rare_bytes ? "a\xe3\xe3" : "ab");
-        const char* begin = text.data();
-        const char* end = begin + text.size();
-        auto prepared = finder::prepare_pattern(pattern);
-        const char* special = reference_special(begin, end);
-        std::size_t hit = text.find(pattern);
-        bool hit_first = hit != std::string::npos && (special == nullptr || begin + hit < special);
-        for (const auto& kernels : finder::available_search_kernels()) {
-            finder::search_stop stop = kernels.find_pattern_or_special(prepared, begin, end);
-            ASSERT_EQ(stop.hit, hit_first ? begin + hit : nullptr) << kernels.name << " " << round;
-            ASSERT_EQ(stop.special, hit_first ? nullptr : special) << kernels.name << " " << round;
+            finder::empty_line got = kernels.find_empty_line(lines.data(), lines_end);
+            ASSERT_EQ(got.start, want.start) << round;
+            ASSERT_EQ(got.all_cr_lf, want.all_cr_lf) << round;
         }
     }
 }
@@ -129,21 +111,24 @@ TEST(pattern_search_test, preparing_reads_only_the_pattern) {
     }
 }
 
-// A text thick with the one byte that looked rare: the search must give up
-// filtering on it alone and still stop at the right place.
-TEST(pattern_search_test, common_rare_byte_still_finds_the_first_stop) {
+// A text thick with the pattern's rarest byte, and with CRs: the portable
+// search jumps from one to the next, the vector ones test them in bulk.
+TEST(pattern_search_test, texts_thick_with_the_bytes_searched_for) {
     struct { std::string text; std::size_t hit, special; } cases[] = {
         {std::string(5000, '\xe3') + "\xe3Q", 5000, std::string::npos},
-        {std::string(3000, '\xe3') + "\r" + std::string(3000, '\xe3') + "\xe3Q", std::string::npos, 3000},
-        {std::string(4000, '\xe3') + "\x1a\xe3Q", std::string::npos, 4000},
+        {std::string(3000, '\xe3') + "\r" + std::string(3000, '\xe3') + "\xe3Q", 6001, 3000},
+        {std::string(4000, '\xe3') + "\x1a\xe3Q", 4001, 4000},
+        {repeat("\r\n", 3000) + "\r\r\n\xe3Q", 6003, 6000},
+        {repeat("\r\n", 3000) + "\xe3Q\r", 6000, 6002},
     };
     auto prepared = finder::prepare_pattern("\xe3Q");
     for (const auto& c : cases) {
         const char* begin = c.text.data();
+        const char* end = begin + c.text.size();
+        auto at = [&](std::size_t offset) { return offset == std::string::npos ? nullptr : begin + offset; };
         for (const auto& kernels : finder::available_search_kernels()) {
-            auto stop = kernels.find_pattern_or_special(prepared, begin, begin + c.text.size());
-            EXPECT_EQ(stop.hit, c.hit == std::string::npos ? nullptr : begin + c.hit) << kernels.name;
-            EXPECT_EQ(stop.special, c.special == std::string::npos ? nullptr : begin + c.special) << kernels.name;
+            EXPECT_EQ(kernels.find_pattern(prepared, begin, end), at(c.hit)) << kernels.name;
+            EXPECT_EQ(kernels.find_special_byte(begin, end), at(c.special)) << kernels.name;
         }
     }
 }
@@ -178,11 +163,24 @@ TEST(pattern_search_test, filter_passing_every_start_still_finds_the_hit) {
     for (const auto& kernels : finder::available_search_kernels()) {
         SCOPED_TRACE(kernels.name);
         EXPECT_EQ(kernels.find_pattern(prepared, begin, end), want);
-        auto stop = kernels.find_pattern_or_special(prepared, begin, end);
-        EXPECT_EQ(stop.hit, want);
-        EXPECT_EQ(stop.special, nullptr);
         EXPECT_EQ(kernels.find_pattern(prepared, begin, end - 2), nullptr);
     }
+}
+
+// The build's instruction set has its vector variant listed (and so tested
+// here); a portable-only build lists the portable one alone.
+TEST(pattern_search_test, the_vector_variant_of_the_build_is_listed) {
+    std::vector<std::string> names;
+    for (const auto& kernels : finder::available_search_kernels()) names.emplace_back(kernels.name);
+#if defined(MEMO_SEARCH_X86_64)
+    std::vector<std::string> want = {"portable", "sse2"};
+    if (names.size() == 3) want.emplace_back("avx2");
+#elif defined(MEMO_SEARCH_AARCH64)
+    std::vector<std::string> want = {"portable", "neon"};
+#else
+    std::vector<std::string> want = {"portable"};
+#endif
+    EXPECT_EQ(names, want);
 }
 
 }  // namespace

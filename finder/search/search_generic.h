@@ -1,0 +1,147 @@
+// The vector searches written once, over a small vector type that each
+// instruction set's file supplies:
+//   bytes      a GCC/Clang vector of signed char; ==, &, | and ~ work on it
+//              a byte at a time, giving -1 where true;
+//   marks(v)   a 64-bit mask of v's true bytes, byte 0 lowest, each byte
+//              marked by the top bit of its lane_bits;
+//   lane_bits  how many bits of `marks` stand for one byte, where not one.
+// A kernel file includes this after its target pragma and after the headers
+// this one includes, so that all it instantiates here is built for its target
+// and, being of a type of that file alone, used only there.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "finder/search/search_kernel_parts.h"
+#include "finder/search/search_kernels.h"
+
+namespace finder::generic {
+
+template <typename V>
+constexpr std::ptrdiff_t width = sizeof(typename V::bytes);
+
+template <typename V>
+typename V::bytes load(const char* at) {
+    typename V::bytes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <typename V>
+typename V::bytes splat(char byte) {
+    typename V::bytes v{};
+    return v + static_cast<signed char>(byte);
+}
+
+template <typename V>
+constexpr int lane_bits = 1;
+
+template <typename V>
+    requires requires { V::lane_bits; }
+constexpr int lane_bits<V> = V::lane_bits;
+
+// The byte offset of the lowest mark.
+template <typename V>
+std::ptrdiff_t first(std::uint64_t marks) {
+    return std::countr_zero(marks) / lane_bits<V>;
+}
+
+// Tests the starts `candidates` marks from `s`; true when that ends the search,
+// with the hit or where the search gave up in `found`.
+template <typename V>
+bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t candidates, std::ptrdiff_t advanced,
+                     std::size_t& misses, kernel_parts::pair_result& found) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const char* start = s + first<V>(candidates);
+        if (kernel_parts::matches_at(p, start)) {
+            found = {start, nullptr};
+            return true;
+        }
+        if (kernel_parts::compares_too_costly(++misses, p.bytes.size(), advanced)) {
+            found = {nullptr, start + 1};
+            return true;
+        }
+    }
+    return false;
+}
+
+// A round tests the starts [s, s + 2 width), all at or before `last`, by both
+// filter bytes, with one test when none agrees; the full compare runs only
+// where both do.
+template <typename V>
+kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
+    const auto rare = splat<V>(p.bytes[p.rare_offset]), second = splat<V>(p.bytes[p.second_offset]);
+    auto filter = [&](const char* at) {
+        return (load<V>(at + p.rare_offset) == rare) & (load<V>(at + p.second_offset) == second);
+    };
+    const char* s = from;
+    std::size_t misses = 0;
+    kernel_parts::pair_result found{};
+    for (; last - s >= 2 * width<V> - 1; s += 2 * width<V>) {
+        auto low = filter(s), high = filter(s + width<V>);
+        if (V::marks(low | high) == 0) continue;
+        if (walk_candidates<V>(p, s, V::marks(low), s - from, misses, found) ||
+            walk_candidates<V>(p, s + width<V>, V::marks(high), s - from, misses, found))
+            return found;
+    }
+    return kernel_parts::find_pair_portable(p, s, last);
+}
+
+template <typename V>
+const char* find_pattern(const prepared_pattern& p, const char* from, const char* end) {
+    return kernel_parts::find_pattern_with<find_pair<V>>(p, from, end);
+}
+
+// First Ctrl-Z, or CR not followed by a line feed, in [from, end); two
+// vectors a round, with one test when neither holds one.
+template <typename V>
+const char* find_special(const char* from, const char* end) {
+    using namespace kernel_parts;
+    const auto cr = splat<V>(memo_text::carriage_return), lf = splat<V>(memo_text::line_feed);
+    const auto ctrl_z = splat<V>(memo_text::ctrl_z);
+    auto special = [&](const char* at) {
+        auto here = load<V>(at);
+        return ((here == cr) & ~(load<V>(at + lone_cr_ahead) == lf)) | (here == ctrl_z);
+    };
+    const char* s = from;
+    for (; end - s >= 2 * width<V> + lone_cr_ahead; s += 2 * width<V>) {
+        auto low = special(s), high = special(s + width<V>);
+        if (V::marks(low | high) == 0) continue;
+        std::uint64_t marks = V::marks(low);
+        return marks != 0 ? s + first<V>(marks) : s + width<V> + first<V>(V::marks(high));
+    }
+    return find_special_portable(s, end);
+}
+
+// A round looks at the line feeds at [s, s + width): one with an empty line
+// after it ends the search; one without a CR before it clears all_cr_lf.
+template <typename V>
+empty_line find_empty_line(const char* from, const char* end) {
+    using namespace kernel_parts;
+    if (is_empty_line_at(from, end)) return {from, true};
+    const auto lf = splat<V>(memo_text::line_feed), cr = splat<V>(memo_text::carriage_return);
+    bool all_cr_lf = true;
+    const char* s = from + empty_line_behind;
+    for (; end - s >= width<V> + empty_line_ahead; s += width<V>) {
+        auto line_feeds = load<V>(s) == lf;
+        auto next = load<V>(s + 1);
+        auto next_empty = (next == lf) | ((next == cr) & (load<V>(s + 2) == lf));
+        std::uint64_t ends = V::marks(line_feeds & next_empty);
+        std::uint64_t bare = V::marks(line_feeds & ~(load<V>(s - empty_line_behind) == cr));
+        if (ends != 0) {
+            std::uint64_t upto = ends & (0 - ends);  // the first end, and every byte before it
+            return {s + first<V>(ends) + 1, all_cr_lf && (bare & (upto | (upto - 1))) == 0};
+        }
+        all_cr_lf = all_cr_lf && bare == 0;
+    }
+    return find_empty_line_after(from, s, end, all_cr_lf);
+}
+
+template <typename V>
+constexpr search_kernels kernels_for(const char* name) {
+    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>};
+}
+
+}  // namespace finder::generic

@@ -1,0 +1,82 @@
+// The portable search, for every processor without a vector variant and for
+// the vector variants' last bytes. The pattern and empty-line searches jump
+// with the C library's memchr, itself vectorised, to the next byte that can
+// matter; the special bytes are tested in chunks the compiler vectorises.
+#include "finder/search/search_kernel_parts.h"
+#include "finder/search/search_kernels.h"
+
+namespace finder::kernel_parts {
+
+namespace {
+
+// The first `byte` in [from, end), or nullptr; an empty or reversed range has none.
+const char* next(const char* from, const char* end, char byte) {
+    if (from >= end) return nullptr;
+    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
+}
+
+constexpr std::ptrdiff_t chunk = 128;
+
+// Whether at[0, chunk) holds a special byte; the byte after it is read too.
+// A loop of fixed length without branches, which compilers vectorise.
+bool chunk_holds_special(const char* at) {
+    using memo_text::carriage_return, memo_text::ctrl_z, memo_text::line_feed;
+    unsigned char any = 0;
+    for (std::ptrdiff_t i = 0; i < chunk; ++i)
+        any |= static_cast<unsigned char>(((at[i] == carriage_return) & (at[i + 1] != line_feed)) | (at[i] == ctrl_z));
+    return any != 0;
+}
+
+}  // namespace
+
+pair_result find_pair_portable(const prepared_pattern& p, const char* from, const char* last) {
+    const char second = p.bytes[p.second_offset];
+    const char* rare_end = last + p.rare_offset + 1;
+    std::size_t misses = 0;
+    for (const char* r = from + p.rare_offset; (r = next(r, rare_end, p.bytes[p.rare_offset])) != nullptr; ++r) {
+        const char* s = r - p.rare_offset;
+        if (s[p.second_offset] != second) continue;
+        if (matches_at(p, s)) return {s, nullptr};
+        if (compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, s + 1};
+    }
+    return {nullptr, nullptr};
+}
+
+// CR LF ends almost every line, too often for a jump to each CR to pay: the
+// bytes are tested a chunk at a time, and only the chunk that holds a
+// special byte byte by byte.
+const char* find_special_portable(const char* from, const char* end) {
+    const char* s = from;
+    while (end - s >= chunk + lone_cr_ahead && !chunk_holds_special(s)) s += chunk;
+    for (; s < end; ++s)
+        if (memo_text::rules_act_at(s, end)) return s;
+    return nullptr;
+}
+
+empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf) {
+    for (const char* lf = at; (lf = next(lf, end, memo_text::line_feed)) != nullptr; ++lf) {
+        all_cr_lf = all_cr_lf && lf > from && lf[-1] == memo_text::carriage_return;
+        if (is_empty_line_at(lf + 1, end)) return {lf + 1, all_cr_lf};
+    }
+    return {end, all_cr_lf};
+}
+
+}  // namespace finder::kernel_parts
+
+namespace finder {
+
+namespace {
+
+using namespace kernel_parts;
+
+empty_line find_empty_line_portable(const char* from, const char* end) {
+    if (is_empty_line_at(from, end)) return {from, true};
+    return find_empty_line_after(from, from + 1, end, true);
+}
+
+}  // namespace
+
+const search_kernels portable_kernels{"portable", find_pattern_with<find_pair_portable>, find_special_portable,
+                                      find_empty_line_portable};
+
+}  // namespace finder
