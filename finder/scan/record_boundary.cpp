@@ -10,8 +10,8 @@ namespace finder {
 namespace {
 
 // The first read is small: a boundary is seldom more than a few records
-// away. Each read after it is twice as big, up to the last size.
-constexpr std::size_t first_piece = 4 * 1024, piece_size = 64 * 1024;
+// away. Each read after it is twice as big, up to the whole piece.
+constexpr std::size_t first_piece = 4 * 1024;
 
 bool decide(boundary_walk& walk, record_boundary result) {
     walk.result = result;
@@ -64,10 +64,9 @@ bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::u
     return false;
 }
 
-record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit) {
-    char piece[piece_size];
+record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit, char* piece) {
     boundary_walk walk = start_boundary_walk(from, limit);
-    for (std::size_t size = first_piece; !walk.decided; size = std::min(size * 2, piece_size)) {
+    for (std::size_t size = first_piece; !walk.decided; size = std::min(size * 2, boundary_piece_size)) {
         std::ptrdiff_t got = source.read_at(source.context, walk.next, piece, size);
         if (got < 0) return {record_boundary::read_error, 0};
         if (got == 0) break;

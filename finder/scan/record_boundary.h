@@ -38,8 +38,13 @@ boundary_walk start_boundary_walk_at_line_start(std::uint64_t from, std::uint64_
 // limit. A Ctrl-Z ends the text: no boundary lies beyond it.
 bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::uint64_t offset);
 
-// The walk from `from` to `limit`, reading from the source as it goes; a
-// read that ends early (the file shrank) finds nothing more.
-record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit);
+// How much of the file the walk below reads at most at once.
+inline constexpr std::size_t boundary_piece_size = 64 * 1024;
+
+// The walk from `from` to `limit`, reading from the source as it goes into
+// `piece`, of boundary_piece_size bytes (the caller's memory: a thread's
+// stack is too small for it); a read that ends early (the file shrank)
+// finds nothing more.
+record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit, char* piece);
 
 }  // namespace finder
