@@ -312,12 +312,15 @@ std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
 }
 
 // A long line read again: only bytes the scan has had. Where the file no
-// longer reaches them the long line's own rules decide.
+// longer reaches them the text ends here: before the line, or, if some of it
+// was written, after a failed read.
 std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
     auto& part = *static_cast<stretch*>(context);
     if (offset > part.at - part.start) return -1;
     auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, part.at - part.start - offset));
-    return read_in_run(part.shared, part.start + offset, into, want);
+    std::ptrdiff_t got = read_in_run(part.shared, part.start + offset, into, want);
+    if (got == 0 && want > 0) end_text_after(part);
+    return got;
 }
 
 // The point past the first empty line that starts in [from, limit).

@@ -349,6 +349,83 @@ TEST(differential_test, a_long_line_the_file_no_longer_holds_is_not_written) {
     }
 }
 
+// Whether `out` is the model's output for the text cut at a line start, just
+// after a hit, or nowhere: what a scan may write where the file ends early.
+bool is_output_of_a_cut(std::string_view out, scan_mode mode, const std::string& pattern, const std::string& text) {
+    std::vector<std::size_t> cuts = {0, text.size()};
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (text[at] == '\n') cuts.push_back(at + 1);
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
+        cuts.push_back(at + pattern.size());
+    return std::any_of(cuts.begin(), cuts.end(),
+                       [&](std::size_t cut) { return out == test_support::scan_model(mode, pattern, text.substr(0, cut)); });
+}
+
+// A matching long line is written from the file read again, a piece at a
+// time. Where one of those reads finds the file ending after the first piece
+// was written, what is written of the line cannot be taken back: the run
+// fails as a failed read, on either path. Where it ends before that, the
+// text ends before the line, and nothing of it is written.
+TEST(differential_test, a_long_line_cut_while_it_is_written_again_is_a_failed_read) {
+    const std::string text = "T\r\n" + std::string(200000, '\0') + "hit\r\n\r\nnext hit\r\n";
+    const std::string before_the_line = test_support::scan_model(scan_mode::string, "hit", "T\r\n");
+    const std::string whole = test_support::scan_model(scan_mode::string, "hit", text);
+    for (const file_change::path& p : file_change::paths) {
+        int failed = 0;
+        for (std::uint64_t number = 1; number <= 80; ++number) {
+            SCOPED_TRACE(std::string(p.name) + ", positioned read " + std::to_string(number) + " finds nothing");
+            test_support::scan_setup setup{65536, 64 * 1024, true};
+            setup.parallel = p.parallel;
+            setup.threads = p.threads;
+            setup.stretch_size = 70000;
+            setup.empty_read_number = number;
+            auto got = test_support::scan_bytes(scan_mode::string, "hit", text, setup);
+            if (got.result == finder::scan_result::read_error) {
+                ++failed;
+                continue;
+            }
+            ASSERT_EQ(got.result, finder::scan_result::ok);
+            EXPECT_TRUE(is_output_of_a_cut(got.out, scan_mode::string, "hit", text)) << got.out.size() << " bytes";
+            // One thread reads by offset only to write the line again: the
+            // first piece and its last byte, then the pieces after it.
+            if (!p.parallel) {
+                EXPECT_EQ(got.out, number <= 2 ? before_the_line : whole);
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
+}
+
+// A bad area of the file past the first Ctrl-Z is no part of the text: the
+// stretches that read there are dropped, on every path, and the run gives
+// the model's bytes. One inside the text fails the parallel run.
+TEST(differential_test, read_errors_past_the_end_of_the_text_do_not_count) {
+    std::mt19937 rng(24);
+    std::string text;
+    while (text.size() < 40000) text += random_memo(rng);
+    const std::size_t ctrl_z = 9000;
+    text[ctrl_z] = '\x1a';
+    for (const file_change::path& p : file_change::paths) {
+        for (std::uint64_t bad : {ctrl_z + 1, ctrl_z + 2500, std::uint64_t{20000}, ctrl_z - 3000}) {
+            for (unsigned round = 0; round < 5; ++round) {
+                SCOPED_TRACE(std::string(p.name) + ", reads fail from " + std::to_string(bad));
+                test_support::scan_setup setup{1000 + round * 997, 4096, true};
+                setup.parallel = p.parallel;
+                setup.threads = p.threads;
+                setup.stretch_size = 1000;
+                setup.read_error_from = bad;
+                auto got = test_support::scan_bytes(scan_mode::string, ":", text, setup);
+                if (bad < ctrl_z && p.parallel) {
+                    EXPECT_EQ(got.result, finder::scan_result::read_error);
+                    continue;
+                }
+                EXPECT_EQ(got.result, finder::scan_result::ok);
+                EXPECT_TRUE(got.out == test_support::scan_model(scan_mode::string, ":", text)) << got.out.size();
+            }
+        }
+    }
+}
+
 // A Ctrl-Z ends the text in the first stretch: the stretches after it stop
 // reading, though one of them is in a line that runs to the end of the file.
 TEST(differential_test, stretches_after_the_end_of_the_text_stop_reading) {
