@@ -97,7 +97,7 @@ struct run {
     text_source file;
     platform::text_output& out;
     scan_options options;
-    std::uint64_t small_stretch;                 // the size once output presses
+    std::uint64_t small_stretch;                 // the size once output presses; every stretch is a multiple
     std::unique_ptr<stretch_record[]> records;   // stretch i's is at i % stretches_ahead
     std::mutex lock{};
     std::condition_variable turn_passed{};
@@ -326,15 +326,15 @@ std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, 
 // The point past the first empty line that starts in [from, limit).
 record_boundary first_boundary(run& shared, std::uint64_t from, std::uint64_t limit, char* piece) {
     if (from == 0) return {record_boundary::found, 0};
-    return find_record_boundary({nullptr, &shared, read_in_run_at, 0}, from, limit, piece);
+    return find_record_boundary({nullptr, &shared, read_in_run_at, 0}, from, limit, shared.small_stretch, piece);
 }
 
 // The walk for the boundary that ends a stretch starting at `start`: the
 // first empty line that starts at or after `next` and before the size the
 // file had at open (no stretch starts after that).
 boundary_walk end_walk(const run& shared, std::uint64_t start, std::uint64_t next) {
-    if (start < next) return start_boundary_walk(next, shared.file.size);
-    return start_boundary_walk_at_line_start(start, shared.file.size);
+    if (start < next) return start_boundary_walk(next, shared.file.size, shared.small_stretch);
+    return start_boundary_walk_at_line_start(start, shared.file.size, shared.small_stretch);
 }
 
 // What the turn does at the stretch it has reached, or whose record has just
@@ -518,6 +518,7 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     std::uint64_t size = stretch_size(source.size, options);
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
                                                    : std::max(smallest_stretch, size / pressure_shrink);
+    size -= size % small;  // stretches meet only at multiples of the small size
     run shared{mode, pattern, source, out, options, small, nullptr};
     shared.next_size = size;
     shared.records.reset(new (std::nothrow) stretch_record[stretches_ahead]);

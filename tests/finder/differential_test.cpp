@@ -295,6 +295,43 @@ TEST(differential_test, one_endless_line_is_read_about_once) {
     }
 }
 
+// A run of CRs that starts a line is an empty line only where its line feed
+// comes by the next point where stretches meet: the search for a stretch's
+// first boundary stops at the stretch's end, and does not follow the run to
+// its end, however far that is. Lines of CRs across a stretch's edge, in
+// small stretches, still give the model's bytes.
+TEST(differential_test, a_run_of_crs_is_followed_no_further_than_the_stretch) {
+    std::mt19937 rng(6);
+    std::string memo;
+    while (memo.size() < (1u << 20) - 3000) memo += random_memo(rng);
+    const std::string crs(6u << 20, '\r');
+    std::string text = memo + std::string(4000, 'x') + "\n" + crs + "\r\n" + memo;
+    for (unsigned threads : {1u, 3u}) {
+        std::atomic<std::uint64_t> read{0};
+        test_support::scan_setup setup{65536, 256 * 1024, true};
+        setup.parallel = true;
+        setup.threads = threads;
+        setup.stretch_size = 1u << 20;
+        setup.bytes_read = &read;
+        expect_same(scan_mode::title, "(Sun)", text, setup);
+        // The scan reads the run once, and each stretch in it once more.
+        EXPECT_LT(read.load(), text.size() + crs.size() + (1u << 20)) << threads << " threads";
+    }
+    for (int round = 0; round < 300; ++round) {
+        std::string small = random_memo(rng).substr(0, 3000);
+        std::size_t at = test_support::line_start(small, 200 + rng() % 2500);
+        small.insert(at, std::string(1 + rng() % 40, '\r') + "\n");
+        test_support::scan_setup setup = random_setup(rng, 500);
+        setup.seekable = setup.parallel = true;
+        setup.threads = 1 + round % 3;
+        setup.stretch_size = 1 + rng() % 200;
+        setup.block_size = 16 + rng() % 300;
+        for (scan_mode mode : {scan_mode::title, scan_mode::string})
+            for (const char* pattern : {":", "(Sun)", ""})
+                expect_same(mode, pattern, small, setup);
+    }
+}
+
 // A run that writes nothing still notices, every few MiB, that the reader
 // of its output has gone, on either path, and ends as a failed write.
 TEST(differential_test, a_departed_reader_stops_a_silent_run) {
