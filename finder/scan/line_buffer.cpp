@@ -23,9 +23,9 @@ constexpr std::align_val_t page_alignment{page};
 
 void page_aligned_delete::operator()(char* p) const { ::operator delete[](p, page_alignment); }
 
-// Allocation failure is a value, not an exception: it ends the run through
-// the usage failure, not a crash. One page more than asked leaves room to
-// put an unfinished line before a page boundary.
+// Allocation failure is a value, not an exception: the caller scans with
+// less, or the run ends through the usage failure, never a crash. One page
+// more than asked leaves room to put an unfinished line before a page boundary.
 bool make_line_buffer(line_buffer& buffer, std::size_t capacity) {
     buffer.storage.reset(static_cast<char*>(::operator new[](capacity + page, page_alignment, std::nothrow)));
     buffer.bytes = buffer.storage.get();

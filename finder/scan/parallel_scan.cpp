@@ -163,11 +163,11 @@ void end_text_before(run& shared, std::uint64_t index) {
     shared.turn_passed.notify_all();
 }
 
-// The one rule for the stretch at the turn, scanned from `start`: it is part
-// of the text only where it starts where the text written so far ends;
-// otherwise the file changed under the scan, and the text ends before it.
-// `lock` is held.
-bool continues_text(run& shared, std::uint64_t start) {
+// The one rule for the stretch at the turn, scanned from `start`: it is
+// admitted to the text only where it starts where the text written so far
+// ends; otherwise the file changed under the scan, and the text is ended
+// before it. Returns whether it was admitted. `lock` is held.
+bool admit_to_text(run& shared, std::uint64_t start) {
     if (start == shared.written_to) return true;
     end_text_before(shared, shared.turn);
     return false;
@@ -221,7 +221,7 @@ turn_state turn_of_locked(const run& shared, const stretch& part) {
 turn_state take_turn_locked(run& shared, stretch& part) {
     turn_state state = turn_of_locked(shared, part);
     if (state != turn_state::now) return state;
-    if (!continues_text(shared, part.start)) return turn_state::never;
+    if (!admit_to_text(shared, part.start)) return turn_state::never;
     part.holds_turn = true;
     return state;
 }
@@ -348,7 +348,7 @@ void settle_turn(run& shared, [[maybe_unused]] const stretch& part) {
         const stretch_record& at = record_of(shared, shared.turn);
         if (at.state == stretch_state::scanning || at.state == stretch_state::holding) break;
         bool covers = at.state != stretch_state::no_boundary && at.start_known;
-        if (covers && !continues_text(shared, at.start)) break;
+        if (covers && !admit_to_text(shared, at.start)) break;
         if (at.state == stretch_state::failed) {
             stop_locked(shared, at.failure);
             break;
