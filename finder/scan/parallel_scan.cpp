@@ -438,6 +438,7 @@ bool claim(run& shared, std::uint64_t& index, std::uint64_t& begin, std::uint64_
     record_of(shared, index) = {};
     begin = shared.cursor;
     next = shared.cursor = std::min(shared.file.size, shared.cursor + shared.next_size);
+    if (shared.cursor >= shared.file.size) shared.turn_passed.notify_all();  // none left: no thread waits to claim
     return true;
 }
 
