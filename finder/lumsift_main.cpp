@@ -1,5 +1,7 @@
 // lumsift: finds the entries of a memo file whose title holds a string (/t),
 // or the lines that hold it, each after its entry's date stamp (/s).
+#include <exception>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -14,9 +16,8 @@ namespace {
 
 constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run: it ends through the usage failure or the finish.
+[[noreturn]] void sift(int argc, char** argv) {
     platform::command_line arguments = platform::read_command_line(argc, argv);
     auto call = finder::parse_finder_call(arguments.values);
     if (!call) platform::usage_failure(usage_text);
@@ -34,4 +35,20 @@ int main(int argc, char** argv) {
         finder::scan_result::ok)
         platform::usage_failure(usage_text);
     platform::finish(0, usage_text);
+}
+
+}  // namespace
+
+// So little memory that even the exception that says so cannot be made
+// ends in std::terminate: that too is the usage failure, not an abort.
+[[noreturn]] void fail_instead_of_aborting() { platform::usage_failure(usage_text); }
+
+int main(int argc, char** argv) {
+    std::set_terminate(fail_instead_of_aborting);
+    // Too little memory anywhere, for the command line first of all: the usage failure.
+    try {
+        sift(argc, argv);
+    } catch (const std::bad_alloc&) {
+        platform::usage_failure(usage_text);
+    }
 }

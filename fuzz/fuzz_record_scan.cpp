@@ -6,8 +6,12 @@
 // whether the source can be read again; byte 1 the pattern length; then the
 // pattern, then the text. Small blocks take long lines piece by piece; the
 // top bit of byte 0 and of byte 1 choose the parallel scan and its stretches.
-// Bit 3 of byte 1 makes the file change under the scan: its size at open
-// is off, and one positioned read finds it ending early.
+// Bit 3 of byte 1 is the fault bit: a point in the text is picked from the
+// first two bytes, and the file either changes under the scan there (its
+// size at open is off, and one positioned read finds it ending early), or
+// one positioned read finds nothing (a long line written again may then be
+// a failed read), or positioned reads fail from there on (past the first
+// Ctrl-Z that must not count).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +19,52 @@
 
 #include "tests/support/capture.h"
 #include "tests/support/scan_model.h"
+
+namespace {
+
+// The file changes under the scan at `cut`: the text ends there, or, with
+// threads, at a later record boundary.
+int changed_file(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+                 test_support::scan_setup setup, std::size_t cut, std::size_t size_at_open) {
+    setup.recorded_size = size_at_open;
+    setup.early_end_at = cut;
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+    if (got.result != finder::scan_result::ok) std::abort();
+    auto after = test_support::record_boundaries(text);
+    auto later = std::upper_bound(after.begin(), after.end(), cut);
+    std::size_t to = later < after.end() && later + 1 < after.end() ? later[1] : text.size();
+    if (!test_support::is_output_of_a_prefix(got.out, mode, pattern, text, test_support::line_start(text, cut),
+                                             setup.parallel ? to : cut, !setup.parallel))
+        std::abort();
+    return 0;
+}
+
+// One positioned read finds nothing: the text ends there, or a line being
+// written again fails the run.
+int empty_read(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+               test_support::scan_setup setup, std::size_t cut) {
+    setup.empty_read_number = 1 + cut % 64;
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+    if (got.result == finder::scan_result::read_error) return 0;
+    if (got.result != finder::scan_result::ok) std::abort();
+    if (!test_support::is_output_of_a_prefix(got.out, mode, pattern, text, 0, text.size(), true)) std::abort();
+    return 0;
+}
+
+// Positioned reads fail from `cut` on: past the first Ctrl-Z that changes
+// nothing; before it the run may fail.
+int bad_area(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+             test_support::scan_setup setup, std::size_t cut) {
+    setup.read_error_from = cut;
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+    bool past_the_text = cut > std::min(text.find('\x1a'), text.size());
+    if (got.result == finder::scan_result::read_error && !past_the_text) return 0;
+    if (got.result != finder::scan_result::ok) std::abort();
+    if (got.out != test_support::scan_model(mode, pattern, text)) std::abort();
+    return 0;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
@@ -36,17 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((data[1] & 0x08) != 0 && setup.seekable && !text.empty()) {
         std::size_t cut = (std::size_t{data[0]} * 131 + data[1]) % text.size();
-        setup.recorded_size = (data[1] & 0x04) != 0 ? cut : text.size() + cut;
-        setup.early_end_at = cut;
-        auto got = test_support::scan_bytes(mode, pattern, text, setup);
-        if (got.result != finder::scan_result::ok) std::abort();
-        auto after = test_support::record_boundaries(text);
-        auto later = std::upper_bound(after.begin(), after.end(), cut);
-        std::size_t to = later < after.end() && later + 1 < after.end() ? later[1] : text.size();
-        if (!test_support::is_output_of_a_prefix(got.out, mode, pattern, text, test_support::line_start(text, cut),
-                                                 setup.parallel ? to : cut, !setup.parallel))
-            std::abort();
-        return 0;
+        // Bit 2 clear: the file grew after it was opened. Set: one of three faults.
+        if ((data[1] & 0x04) == 0) return changed_file(mode, pattern, text, setup, cut, text.size() + cut);
+        switch (cut % 3) {
+            case 0: return changed_file(mode, pattern, text, setup, cut, cut);
+            case 1: return empty_read(mode, pattern, text, setup, cut);
+            default: return bad_area(mode, pattern, text, setup, cut);
+        }
     }
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result != finder::scan_result::ok) std::abort();

@@ -343,6 +343,61 @@ TEST_F(hostile_e2e_test, big_files_within_a_small_address_space) {
 #endif
 }
 
+// Any address space either runs the whole scan or fails before anything
+// is written, and a bigger one never fails where a smaller one worked: the
+// threads get all their memory before the first of them starts, or the
+// file goes to one thread. Too little for the command line is the usage
+// failure too, not an abort. (A limit too small for the loader runs nothing.)
+TEST_F(hostile_e2e_test, every_address_space_runs_it_whole_or_not_at_all) {
+#if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "address space limits do not combine with a sanitizer's shadow memory or an emulator";
+#else
+    std::string text = repeated(may_1990(), 16u << 20);
+    std::string path = file("memo", text), expected = test_support::scan_model(scan_mode::string, "05/0", text);
+    std::vector<std::size_t> limits = {2650, 2700, 2725, 2750, 15798, 24000, 32200, 34600, 37000};
+    for (std::size_t kib = 2800; kib <= 40000; kib += 1300) limits.push_back(kib);
+    std::sort(limits.begin(), limits.end());
+    std::size_t lowest_that_works = 0;
+    for (std::size_t kib : limits) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        run_options limited;
+        limited.address_space_limit = kib << 10;
+        auto r = run_program({LUMSIFT_PATH, "/s", "05/0", path}, limited);
+        if (r.status == 127 && r.out.empty()) continue;  // the loader could not map the program
+        EXPECT_EQ(r.err, "");
+        if (r.status == 0 && r.out == expected) {
+            if (lowest_that_works == 0) lowest_that_works = kib;
+            continue;
+        }
+        EXPECT_EQ(lowest_that_works, 0u) << "failed above " << lowest_that_works << " KiB";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, finder_usage) << r.out.size() << " bytes";
+    }
+    EXPECT_NE(lowest_that_works, 0u);
+#endif
+}
+
+// Helper threads get the stack size the limit gives: 16 KiB is enough for
+// every path, the parallel one of a big file among them.
+TEST_F(hostile_e2e_test, a_small_stack_gives_the_whole_output) {
+#if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "the sanitizers and an emulator need stacks of their own";
+#else
+    std::string month = may_1990();
+    for (std::size_t size : {month.size(), std::size_t{16u << 20}}) {
+        SCOPED_TRACE(size);
+        std::string text = repeated(month, size);
+        std::string path = file("memo" + std::to_string(size), text);
+        for (const char* pattern : {":", "05/03"}) {
+            auto r = run_program({"/bin/sh", "-c", "ulimit -s 16 && exec \"$0\" \"$@\"", LUMSIFT_PATH, "/s", pattern,
+                                  path});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(r.out == test_support::scan_model(scan_mode::string, pattern, text)) << r.out.size();
+        }
+    }
+#endif
+}
+
 TEST_F(hostile_e2e_test, unreadable_files_are_usage_failures) {
     std::string unreadable = file("unreadable", "x\n");
     ::chmod(unreadable.c_str(), 0);

@@ -26,87 +26,102 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 // blocks: a run that writes nothing would not notice otherwise.
 constexpr unsigned blocks_between_probes = 16;
 
-struct scan {
+struct block_scan {
     line_scan lines;
     line_buffer& buffer;
-    long_line long_one;
+    long_line& long_one;
     text_source source;
 };
 
 // The complete lines as read; returns where the first line that needs the
 // reading rules starts, or `none`.
-std::size_t scan_clean_lines(line_scan& s, line_buffer& b) {
+std::size_t scan_clean_lines(line_scan& lines, line_buffer& buffer) {
     // At the end there are no complete lines left, only the last one to finish.
-    if (b.at_end) return 0;
-    const char* base = b.bytes;
-    const char* dirty = scan_lines(s, base, base + b.lines_end, true);
+    if (buffer.at_end) return 0;
+    const char* base = buffer.bytes;
+    const char* dirty = scan_lines(lines, base, base + buffer.lines_end, true);
     if (dirty != nullptr) return static_cast<std::size_t>(dirty - base);
-    return tail_ends_text(b) ? b.lines_end : none;
+    return tail_ends_text(buffer) ? buffer.lines_end : none;
 }
 
-void clean_and_rescan(line_scan& s, line_buffer& b, std::size_t dirty) {
-    std::size_t clean_end = clean_from(b, dirty);
-    scan_lines(s, b.bytes + dirty, b.bytes + clean_end, false);
+void clean_and_rescan(line_scan& lines, line_buffer& buffer, std::size_t dirty) {
+    std::size_t clean_end = clean_from(buffer, dirty);
+    scan_lines(lines, buffer.bytes + dirty, buffer.bytes + clean_end, false);
 }
 
 // The buffer's front goes on the long line: up to its line feed, or to a
 // Ctrl-Z, which also ends the text. What follows it stays for the line scan.
-bool continue_long_line(scan& t) {
-    line_buffer& b = t.buffer;
-    char* base = b.bytes;
-    auto* stop = static_cast<char*>(std::memchr(base, memo_text::line_feed, b.filled));
-    std::size_t piece = stop != nullptr ? static_cast<std::size_t>(stop - base) : b.filled;
+scan_result continue_long_line(block_scan& scan) {
+    line_buffer& buffer = scan.buffer;
+    char* base = buffer.bytes;
+    auto* stop = static_cast<char*>(std::memchr(base, memo_text::line_feed, buffer.filled));
+    std::size_t piece = stop != nullptr ? static_cast<std::size_t>(stop - base) : buffer.filled;
     if (auto* z = static_cast<char*>(std::memchr(base, memo_text::ctrl_z, piece))) {
         piece = static_cast<std::size_t>(z - base);
-        b.at_end = true;
+        buffer.at_end = true;
         stop = z;
     }
-    if (!take_long_line_piece(t.lines, t.long_one, base, base + piece, t.source)) return false;
-    if (t.long_one.cut) b.at_end = true;  // the file ended under the line: so does the text
-    if (stop != nullptr || b.at_end) finish_long_line(t.lines, t.long_one, b.at_end);
-    if (b.at_end) {
-        b.filled = b.lines_end = 0;
-        return true;
+    if (scan_result taken = take_long_line_piece(scan.lines, scan.long_one, base, base + piece, scan.source);
+        taken != scan_result::ok)
+        return taken;
+    if (scan.long_one.cut) buffer.at_end = true;  // the file no longer reaches the line: the text ends before it
+    if (stop != nullptr || buffer.at_end) finish_long_line(scan.lines, scan.long_one, buffer.at_end);
+    if (buffer.at_end) {
+        buffer.filled = buffer.lines_end = 0;
+        return scan_result::ok;
     }
-    drop_front(b, stop != nullptr ? piece + 1 : b.filled);
-    return true;
+    drop_front(buffer, stop != nullptr ? piece + 1 : buffer.filled);
+    return scan_result::ok;
 }
 
 // The unfinished line is too long to carry: it goes on piece by piece.
-bool start_long_line_from_tail(scan& t) {
-    line_buffer& b = t.buffer;
-    start_long_line(t.lines, t.long_one, b.offset);
-    if (!take_long_line_piece(t.lines, t.long_one, b.bytes, b.bytes + b.filled, t.source)) return false;
-    if (t.long_one.cut) {  // the file ended under the line: so does the text
-        finish_long_line(t.lines, t.long_one, true);
-        b.at_end = true;
-        b.filled = b.lines_end = 0;
-        return true;
+scan_result start_long_line_from_tail(block_scan& scan) {
+    line_buffer& buffer = scan.buffer;
+    start_long_line(scan.lines, scan.long_one, buffer.offset);
+    char* tail = buffer.bytes;
+    if (scan_result taken = take_long_line_piece(scan.lines, scan.long_one, tail, tail + buffer.filled, scan.source);
+        taken != scan_result::ok)
+        return taken;
+    if (scan.long_one.cut) {  // the file no longer reaches the line: the text ends before it
+        finish_long_line(scan.lines, scan.long_one, true);
+        buffer.at_end = true;
+        buffer.filled = buffer.lines_end = 0;
+        return scan_result::ok;
     }
-    drop_front(b, b.filled);
-    return true;
+    drop_front(buffer, buffer.filled);
+    return scan_result::ok;
 }
 
 // One read and everything it makes ready.
-scan_result step(scan& t) {
-    line_buffer& b = t.buffer;
-    if (fill(b, t.source) == fill_result::read_error) return scan_result::read_error;
-    if (t.long_one.active && !continue_long_line(t)) return scan_result::out_of_memory;
-    if (t.long_one.active) return scan_result::ok;  // the whole read was the long line's
-    if (std::size_t dirty = scan_clean_lines(t.lines, b); dirty != none) clean_and_rescan(t.lines, b, dirty);
-    carry_tail(b);
-    if (!b.at_end && tail_too_long(b) && !start_long_line_from_tail(t)) return scan_result::out_of_memory;
+scan_result step(block_scan& scan) {
+    line_buffer& buffer = scan.buffer;
+    if (fill(buffer, scan.source) == fill_result::read_error) return scan_result::read_error;
+    if (scan.long_one.active) {
+        if (scan_result taken = continue_long_line(scan); taken != scan_result::ok) return taken;
+        if (scan.long_one.active) return scan_result::ok;  // the whole read was the long line's
+    }
+    if (std::size_t dirty = scan_clean_lines(scan.lines, buffer); dirty != none)
+        clean_and_rescan(scan.lines, buffer, dirty);
+    carry_tail(buffer);
+    if (!buffer.at_end && tail_too_long(buffer)) return start_long_line_from_tail(scan);
     return scan_result::ok;
 }
 
 }  // namespace
 
-scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pattern, text_source source,
+bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source,
+                      const scan_options& options) {
+    return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
+           make_long_line(memory.long_one, pattern_size, source.read_at != nullptr);
+}
+
+scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
                             platform::text_output& out) {
-    reset_line_buffer(b);
-    scan t{start_line_scan(mode, pattern, out), b, {}, source};
-    for (unsigned blocks = 1; !b.at_end; ++blocks) {
-        if (scan_result r = step(t); r != scan_result::ok) return r;
+    line_buffer& buffer = memory.buffer;
+    reset_line_buffer(buffer);
+    block_scan scan{start_line_scan(mode, pattern, out), buffer, memory.long_one, source};
+    for (unsigned blocks = 1; !buffer.at_end; ++blocks) {
+        if (scan_result result = step(scan); result != scan_result::ok) return result;
         // A failed write stops the reading: nothing more could be delivered.
         if (out.failed || (blocks % blocks_between_probes == 0 && platform::output_dead(out)))
             return scan_result::output_failed;
@@ -116,9 +131,9 @@ scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pat
 
 scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source,
                                platform::text_output& out, const scan_options& options) {
-    line_buffer b;
-    if (!make_line_buffer(b, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
-    return scan_records_in(b, mode, pattern, source, out);
+    scan_memory memory;
+    if (!make_scan_memory(memory, pattern.size(), source, options)) return scan_result::out_of_memory;
+    return scan_records_in(memory, mode, pattern, source, out);
 }
 
 }  // namespace finder

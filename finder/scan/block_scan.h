@@ -4,18 +4,29 @@
 #include <string_view>
 
 #include "finder/scan/line_buffer.h"
+#include "finder/scan/long_line.h"
 #include "finder/scan/scan_mode.h"
 #include "finder/scan/scan_types.h"
 #include "platform/text_output.h"
 
 namespace finder {
 
-// The record scan in a buffer the caller keeps: a thread that scans one
-// stretch after another makes its buffer once.
-scan_result scan_records_in(line_buffer& b, scan_mode mode, std::string_view pattern, text_source source,
+// All the memory a scan uses, made before it starts: a thread that scans
+// one stretch after another makes it once.
+struct scan_memory {
+    line_buffer buffer;
+    long_line long_one;
+};
+
+// Memory for scans of `pattern_size` bytes from sources like `source`, in
+// blocks of the size the options give; false when there is none.
+bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source,
+                      const scan_options& options);
+
+scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
                             platform::text_output& out);
 
-// The same in a buffer of its own, of the block size the options give.
+// The same in memory of its own.
 scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source,
                                platform::text_output& out, const scan_options& options);
 

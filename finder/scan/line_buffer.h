@@ -43,31 +43,31 @@ enum class fill_result { filled, read_error };
 inline constexpr std::size_t smallest_block = 16;
 
 // A buffer of `capacity` bytes; false when there is no memory for it.
-bool make_line_buffer(line_buffer& b, std::size_t capacity);
+bool make_line_buffer(line_buffer& buffer, std::size_t capacity);
 
 // Empties the buffer for a new text.
-void reset_line_buffer(line_buffer& b);
+void reset_line_buffer(line_buffer& buffer);
 
 // Reads once after the unfinished line; sets every part from what came.
-fill_result fill(line_buffer& b, text_source source);
+fill_result fill(line_buffer& buffer, text_source source);
 
 // Whether the unfinished line has taken up so much of the buffer that it
 // must be taken piece by piece.
-bool tail_too_long(const line_buffer& b);
+bool tail_too_long(const line_buffer& buffer);
 
 // Whether the new bytes of the unfinished line hold a Ctrl-Z.
-bool tail_ends_text(const line_buffer& b);
+bool tail_ends_text(const line_buffer& buffer);
 
 // Applies the reading rules from line start `dirty` on: the text is cut at
 // the first Ctrl-Z, every CR that no line feed follows is dropped, and at the
 // end of the text the last line gets its line feed. Returns the end of the
 // complete lines, which [dirty, end) now holds clean.
-std::size_t clean_from(line_buffer& b, std::size_t dirty);
+std::size_t clean_from(line_buffer& buffer, std::size_t dirty);
 
 // Moves the unfinished line to the front, for the next fill.
-void carry_tail(line_buffer& b);
+void carry_tail(line_buffer& buffer);
 
 // Drops bytes [0, size), already taken, and finds the parts of the rest anew.
-void drop_front(line_buffer& b, std::size_t size);
+void drop_front(line_buffer& buffer, std::size_t size);
 
 }  // namespace finder

@@ -13,10 +13,12 @@
 //
 // A line being searched is printed from its start by reading it again from
 // its offset, so nothing of it is kept; only a source that cannot go back (a
-// pipe) has the line kept until the search ends.
+// pipe) has the line kept until the search ends. The memory for the search
+// and for reading again is made with the scan's, before the scan starts.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "finder/scan/line_scan.h"
@@ -33,24 +35,33 @@ struct long_line {
     std::uint64_t start = 0;     // the offset of its first byte in the source
     std::uint64_t taken = 0;     // the offset after its bytes taken so far
     std::size_t content = 0;     // bytes of content so far; CRs are never content
-    std::string window;          // search: the last content bytes, pattern size - 1 at most
-    std::string held;            // search, from a source that cannot go back: the content so far
     std::size_t stamp_size = 0;  // stamp: the title so far
-    bool cut = false;            // read again, it ended early: the file shrank, and the text ends
+    bool cut = false;            // the file no longer reaches the line so far: the text ends before it
     char stamp[memo_text::date_stamp_width] = {};
+    // Made once for the whole scan, kept from line to line:
+    std::string window;              // search: the last content bytes, pattern size - 1 at most
+    std::string across;              // search: the window and the start of the next piece
+    std::string held;                // search, from a source that cannot go back: the content so far
+    std::unique_ptr<char[]> reread;  // a line read again to be printed, a piece at a time
 };
 
+// The memory a scan's long lines need, for a pattern of `pattern_size`
+// bytes; false when there is none.
+bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again);
+
 // Starts the line whose first byte is at `offset`, in the scan's state.
-void start_long_line(line_scan& s, long_line& l, std::uint64_t offset);
+void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset);
 
 // Takes the next raw bytes [from, end) of the line: no line feed, no Ctrl-Z
-// among them. Their CRs are dropped in place. False when the line cannot be
-// held or read again; `cut` when reading it again found the file shorter.
-bool take_long_line_piece(line_scan& s, long_line& l, char* from, char* end, text_source source);
+// among them. Their CRs are dropped in place. A line from a pipe too long
+// to hold is out of memory; one that comes up short or fails when read
+// again to be written is a failed read, since what was written of it
+// cannot be taken back. `cut` when the file no longer reaches it at all.
+scan_result take_long_line_piece(line_scan& lines, long_line& line, char* from, char* end, text_source source);
 
 // The line has ended, at its line feed or at the end of the text: brings
 // the record state past it. At the end of the text a line that was only CRs
 // is no line at all.
-void finish_long_line(line_scan& s, long_line& l, bool at_end_of_text);
+void finish_long_line(line_scan& lines, long_line& line, bool at_end_of_text);
 
 }  // namespace finder

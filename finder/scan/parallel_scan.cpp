@@ -20,26 +20,31 @@
 // ending (it shrank): every later read stops there, and nothing from the
 // stretches after it is written. A stretch is written only where the one
 // before it ended, so a file that changes under the scan never has a part
-// written twice or passed over. A failed write or read stops every thread
-// and their reads; a reader of the output that has gone is noticed every
-// few MiB even when nothing is written.
+// written twice or passed over. A failed read counts, as on one thread,
+// only once the turn reaches its stretch: one that lies past the end of the
+// text is dropped. A failed write stops every thread and their reads; a
+// reader of the output that has gone is noticed every few MiB even when
+// nothing is written.
+//
+// All the memory of a run is made before its first helper thread starts,
+// and no helper allocates; without it the file is scanned on one thread.
 #include "finder/scan/parallel_scan.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <exception>
 #include <thread>
 #include <vector>
 
 #include "finder/scan/block_scan.h"
-#include "finder/scan/line_buffer.h"
 #include "finder/scan/record_boundary.h"
 #include "memo_text/reading_rules.h"
 #include "platform/usable_cores.h"
@@ -60,64 +65,84 @@ constexpr unsigned most_threads = 6;
 constexpr std::uint64_t stretches_per_thread = 4;
 constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
+// How many stretches may be claimed from the one at the turn on: their
+// records are a ring made before the threads start.
+constexpr std::uint64_t stretches_ahead = 64;
 // Whether the output's reader has gone is asked after this many bytes read.
 constexpr std::uint64_t bytes_between_probes = 4u << 20;
 // How far the first read past a stretch's end looks for the boundary.
 constexpr std::uint64_t end_look_ahead = 4096;
 
-// What the run knows of each stretch once it is done.
-struct stretch_record {
-    bool finished = false;   // done, with nothing left to write
-    bool scanned = false;    // it had a boundary and scanned [start, end)
-    bool ends_text = false;  // its scan met a Ctrl-Z or the end of the file
-    std::uint64_t start = 0, end = 0;
+// Where a claimed stretch stands. The turn waits at the first two and
+// passes over the others.
+enum class stretch_state {
+    scanning,     // its thread scans it
+    holding,      // scanned; its thread waits for the turn to write what it found
+    done,         // scanned [start, end), and nothing is left to write
+    no_boundary,  // no record starts in it: it covers nothing, the scan before it runs on through it
+    failed,       // a read failed or memory ran out in it: the run fails if it is part of the text
 };
 
+struct stretch_record {
+    stretch_state state = stretch_state::scanning;
+    bool start_known = false;  // its first boundary was found, at `start`
+    std::uint64_t start = 0, end = 0;
+    scan_result failure = scan_result::ok;
+};
+
+// What the threads of one run share.
+//
+// Ownership: only the thread whose stretch holds the turn writes to `out`,
+// and only it moves `turn` and `written_to` (under `lock`, so that the others
+// see them). Writes need no lock, and a stretch keeps the turn until its
+// thread passes it on.
 struct run {
     scan_mode mode;
     std::string_view pattern;
     text_source file;
     platform::text_output& out;
     scan_options options;
-    std::uint64_t small_stretch;  // the size once output presses
-    std::uint64_t next_size;      // how big the next stretch is; guarded by `lock`
+    std::uint64_t small_stretch;                 // the size once output presses; every stretch is a multiple
+    std::unique_ptr<stretch_record[]> records;   // stretch i's is at i % stretches_ahead
     std::mutex lock{};
     std::condition_variable turn_passed{};
     // Guarded by `lock`:
+    std::uint64_t next_size = 0;                 // how big the next stretch is
     std::uint64_t claimed = 0;                   // stretches handed out so far
     std::uint64_t cursor = 0;                    // where the next one begins
-    std::vector<stretch_record> stretches{};     // one for each claimed
     std::uint64_t turn = 0;                      // the stretch whose output goes out now
     std::uint64_t written_to = 0;                // where the text written so far ends
     scan_result result = scan_result::ok;
-    // Atomic, since every read looks at them without the lock:
-    std::atomic<bool> stopped{false};  // a failure, set under the lock: every thread stops, and its reads
-    // The first stretch that is no part of the text. A stretch that reads
-    // the end of the text lowers it at once, without the lock: nothing after
-    // it is ever written, so those after it stop reading. The turn passing
-    // on from that stretch, or the stop, wakes whoever waits.
-    std::atomic<std::uint64_t> text_ends_before{UINT64_MAX};
-    std::atomic<std::uint64_t> file_end{UINT64_MAX};  // where a read first found the file ending
+    // Written under `lock`; atomic, since every read looks at them without it:
+    std::atomic<bool> stopped{false};  // a failure: every thread stops, and its reads
+    std::atomic<std::uint64_t> text_ends_before{UINT64_MAX};  // the first stretch that is no part of the text
+    // Atomic, lowered by any read that finds the file ending there:
+    std::atomic<std::uint64_t> file_end{UINT64_MAX};
     std::atomic<std::uint64_t> read_bytes{0};
 };
 
 // One stretch's scan: the file seen from `start` on, the output in order.
 struct stretch {
-    run& r;
+    run& shared;
     std::uint64_t index;
     std::uint64_t start, at;
-    boundary_walk walk;       // for the boundary that ends the stretch
-    std::uint64_t walk_from;  // where that walk begins
-    bool holds_end_of_text;   // a Ctrl-Z or the end of the file was read
-    std::string& held;        // found before this stretch's turn
+    boundary_walk walk;             // for the boundary that ends the stretch
+    std::uint64_t walk_from;        // where that walk begins
+    std::string& held;              // found before this stretch's turn
+    bool holds_end_of_text = false; // a Ctrl-Z or the end of the file was read
+    bool holds_turn = false;        // its output goes straight out
+    bool never_written = false;     // its turn never comes: the run stopped, or the text ended before it
 };
 
-// What a thread keeps from stretch to stretch, so that it allocates once.
+// All the memory one thread uses, made whole before any helper starts.
 struct worker_memory {
-    line_buffer buffer;
+    scan_memory scan;
     platform::text_output out;
     std::string held;
+    std::unique_ptr<char[]> piece;  // for the search of a stretch's first boundary
 };
+
+stretch_record& record_of(run& shared, std::uint64_t index) { return shared.records[index % stretches_ahead]; }
 
 void lower_to(std::atomic<std::uint64_t>& value, std::uint64_t to) {
     for (std::uint64_t now = value.load(std::memory_order_relaxed);
@@ -125,265 +150,338 @@ void lower_to(std::atomic<std::uint64_t>& value, std::uint64_t to) {
     }
 }
 
-void stop(run& r, scan_result why) {
-    std::lock_guard<std::mutex> hold(r.lock);
-    if (!r.stopped) r.result = why;
-    r.stopped = true;
-    r.turn_passed.notify_all();
+// `lock` is held.
+void stop_locked(run& shared, scan_result why) {
+    if (!shared.stopped) shared.result = why;
+    shared.stopped = true;
+    shared.turn_passed.notify_all();
+}
+
+void stop(run& shared, scan_result why) {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    stop_locked(shared, why);
+}
+
+// Nothing from stretch `index` on is part of the text. `lock` is held.
+void end_text_before(run& shared, std::uint64_t index) {
+    lower_to(shared.text_ends_before, index);
+    shared.turn_passed.notify_all();
+}
+
+// The one rule for the stretch at the turn, scanned from `start`: it is
+// admitted to the text only where it starts where the text written so far
+// ends; otherwise the file changed under the scan, and the text is ended
+// before it. Returns whether it was admitted. `lock` is held.
+bool admit_to_text(run& shared, std::uint64_t start) {
+    if (start == shared.written_to) return true;
+    end_text_before(shared, shared.turn);
+    return false;
 }
 
 // Every few MiB read: has the output's reader gone? Its probe may run on
 // any thread; it looks at the output and changes nothing.
-void probe_after(run& r, std::uint64_t got) {
-    std::uint64_t before = r.read_bytes.fetch_add(got, std::memory_order_relaxed);
-    if (before / bytes_between_probes == (before + got) / bytes_between_probes || r.out.gone == nullptr) return;
-    if (r.out.gone(r.out.context)) stop(r, scan_result::output_failed);
+void probe_after(run& shared, std::uint64_t got) {
+    std::uint64_t before = shared.read_bytes.fetch_add(got, std::memory_order_relaxed);
+    if (before / bytes_between_probes == (before + got) / bytes_between_probes || shared.out.gone == nullptr) return;
+    if (shared.out.gone(shared.out.context)) stop(shared, scan_result::output_failed);
 }
 
 // Every read of the run goes here. After a stop it reads nothing; past the
 // point where the file was found to end, it finds the end again.
-std::ptrdiff_t read_file_at(run& r, std::uint64_t offset, char* into, std::size_t want) {
-    if (r.stopped.load(std::memory_order_relaxed)) return -1;
-    std::uint64_t end = r.file_end.load(std::memory_order_relaxed);
+std::ptrdiff_t read_in_run(run& shared, std::uint64_t offset, char* into, std::size_t want) {
+    if (shared.stopped.load(std::memory_order_relaxed)) return -1;
+    std::uint64_t end = shared.file_end.load(std::memory_order_relaxed);
     if (offset >= end) return 0;
     want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - offset));
-    std::ptrdiff_t got = r.file.read_at(r.file.context, offset, into, want);
-    if (got > 0) probe_after(r, static_cast<std::uint64_t>(got));
-    if (got == 0 && want > 0) lower_to(r.file_end, offset);
+    std::ptrdiff_t got = shared.file.read_at(shared.file.context, offset, into, want);
+    if (got > 0) probe_after(shared, static_cast<std::uint64_t>(got));
+    if (got == 0 && want > 0) lower_to(shared.file_end, offset);
     return got;
 }
 
-std::ptrdiff_t read_run_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
-    return read_file_at(*static_cast<run*>(context), offset, into, capacity);
+std::ptrdiff_t read_in_run_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
+    return read_in_run(*static_cast<run*>(context), offset, into, capacity);
 }
 
-bool write_out(run& r, const char* bytes, std::size_t size) {
-    if (size == 0 || r.out.drain(r.out.context, bytes, size)) return true;
-    stop(r, scan_result::output_failed);
+// The stretch holds the turn: its bytes go straight to the output.
+bool write_out(stretch& part, const char* bytes, std::size_t size) {
+    run& shared = part.shared;
+    assert(part.holds_turn && shared.turn == part.index);  // the ownership rule: no other thread writes
+    if (size == 0 || shared.out.drain(shared.out.context, bytes, size)) return true;
+    stop(shared, scan_result::output_failed);
     return false;
 }
 
 enum class turn_state { now, later, never };
 
 // Where this stretch stands: its turn has come, is yet to come, or never
-// will (a failure, or the text ended before it). A stretch that does not
-// start where the text written so far ends is no part of it: the file
-// changed under the scan, and the text ends there. `lock` is held.
-turn_state turn_of_locked(run& r, const stretch& s) {
-    if (r.stopped || s.index >= r.text_ends_before) return turn_state::never;
-    if (r.turn != s.index) return turn_state::later;
-    if (s.start != r.written_to) {
-        lower_to(r.text_ends_before, s.index);
-        r.turn_passed.notify_all();
-        return turn_state::never;
-    }
-    return turn_state::now;
+// will (a failure, or the text ended before it). `lock` is held.
+turn_state turn_of_locked(const run& shared, const stretch& part) {
+    if (shared.stopped || part.index >= shared.text_ends_before) return turn_state::never;
+    return shared.turn == part.index ? turn_state::now : turn_state::later;
 }
 
-turn_state turn_of(stretch& s) {
-    std::lock_guard<std::mutex> hold(s.r.lock);
-    return turn_of_locked(s.r, s);
+// Takes the turn once it has come, where the stretch continues the text.
+// `lock` is held.
+turn_state take_turn_locked(run& shared, stretch& part) {
+    turn_state state = turn_of_locked(shared, part);
+    if (state != turn_state::now) return state;
+    if (!admit_to_text(shared, part.start)) return turn_state::never;
+    part.holds_turn = true;
+    return state;
 }
 
-// Waits for this stretch's turn; false when it will never come.
-bool wait_for_turn(stretch& s) {
-    run& r = s.r;
-    std::unique_lock<std::mutex> hold(r.lock);
-    turn_state state;
-    r.turn_passed.wait(hold, [&] { return (state = turn_of_locked(r, s)) != turn_state::later; });
-    return state == turn_state::now;
+turn_state take_turn(stretch& part) {
+    std::lock_guard<std::mutex> hold(part.shared.lock);
+    return take_turn_locked(part.shared, part);
+}
+
+// Waits for this stretch's turn and takes it; false when it will never come.
+bool wait_for_turn(stretch& part) {
+    run& shared = part.shared;
+    std::unique_lock<std::mutex> hold(shared.lock);
+    shared.turn_passed.wait(hold, [&] { return turn_of_locked(shared, part) != turn_state::later; });
+    return take_turn_locked(shared, part) == turn_state::now;
 }
 
 // A stretch had to wait with its output full: later ones are made small.
-void press(run& r) {
-    std::lock_guard<std::mutex> hold(r.lock);
-    r.next_size = std::min(r.next_size, r.small_stretch);
+void press(run& shared) {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    shared.next_size = std::min(shared.next_size, shared.small_stretch);
+}
+
+// Whether the stretch may write now, waiting for its turn when what it may
+// keep is full; false when its output will never be written.
+bool may_write(stretch& part, std::size_t size) {
+    if (part.holds_turn) return !part.shared.stopped.load(std::memory_order_relaxed);
+    switch (take_turn(part)) {
+        case turn_state::never: return false;
+        case turn_state::now: return true;
+        case turn_state::later: break;
+    }
+    if (part.held.size() + size <= part.shared.options.held_output) return true;
+    press(part.shared);
+    return wait_for_turn(part);
 }
 
 // The drain of the stretch's own text output.
 bool deliver(void* context, const char* bytes, std::size_t size) {
-    auto& s = *static_cast<stretch*>(context);
-    switch (turn_of(s)) {
-        case turn_state::never: return false;
-        case turn_state::later:
-            if (s.held.size() + size <= s.r.options.held_output) {
-                s.held.append(bytes, size);  // within the capacity reserved
-                return true;
-            }
-            press(s.r);
-            if (!wait_for_turn(s)) return false;
-            break;
-        case turn_state::now: break;
+    auto& part = *static_cast<stretch*>(context);
+    if (!may_write(part, size)) {
+        part.never_written = true;
+        return false;
     }
-    bool written = write_out(s.r, s.held.data(), s.held.size()) && write_out(s.r, bytes, size);
-    s.held.clear();
+    if (!part.holds_turn) {
+        part.held.append(bytes, size);  // within the capacity reserved
+        return true;
+    }
+    bool written = write_out(part, part.held.data(), part.held.size()) && write_out(part, bytes, size);
+    part.held.clear();
     return written;
 }
 
 // The text ends in this stretch: nothing after it is written, so the
 // stretches after it need read no further.
-void ends_text(stretch& s) {
-    s.holds_end_of_text = true;
-    lower_to(s.r.text_ends_before, s.index + 1);
+void end_text_after(stretch& part) {
+    if (part.holds_end_of_text) return;
+    part.holds_end_of_text = true;
+    std::lock_guard<std::mutex> hold(part.shared.lock);
+    end_text_before(part.shared, part.index + 1);
 }
 
 // The stretch's text as its scan reads it: from its first boundary on, up
 // to the next boundary, which the walk finds in the bytes as they come;
 // with none, to the end of the file.
 std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
-    auto& s = *static_cast<stretch*>(context);
-    if (s.index >= s.r.text_ends_before.load(std::memory_order_relaxed)) return 0;  // nothing of it is written
-    if (s.walk.decided && s.walk.result.what == record_boundary::found) {
-        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk.result.at - s.at));
+    auto& part = *static_cast<stretch*>(context);
+    if (part.index >= part.shared.text_ends_before.load(std::memory_order_relaxed)) return 0;  // never written
+    if (part.walk.decided && part.walk.result.what == record_boundary::found) {
+        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, part.walk.result.at - part.at));
         if (capacity == 0) return 0;
-    } else if (!s.walk.decided && s.at <= s.walk_from) {
+    } else if (!part.walk.decided && part.at <= part.walk_from) {
         // The read that reaches the stretch's end takes a little past it:
         // the boundary is seldom further, and what lies after it is not ours.
-        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.walk_from - s.at + end_look_ahead));
+        capacity = static_cast<std::size_t>(
+            std::min<std::uint64_t>(capacity, part.walk_from - part.at + end_look_ahead));
     }
-    std::ptrdiff_t got = read_file_at(s.r, s.at, into, capacity);
-    if (got == 0) ends_text(s);  // the end of the file ends the text
+    std::ptrdiff_t got = read_in_run(part.shared, part.at, into, capacity);
+    if (got == 0) end_text_after(part);  // the end of the file ends the text
     if (got <= 0) return got;
     auto size = static_cast<std::size_t>(got);
-    if (!s.walk.decided && s.at + size > s.walk.next && walk_bytes(s.walk, into, size, s.at) &&
-        s.walk.result.what == record_boundary::found)
-        size = static_cast<std::size_t>(s.walk.result.at - s.at);
-    if (std::memchr(into, memo_text::ctrl_z, size) != nullptr) ends_text(s);
-    s.at += size;
+    if (!part.walk.decided && part.at + size > part.walk.next && walk_bytes(part.walk, into, size, part.at) &&
+        part.walk.result.what == record_boundary::found)
+        size = static_cast<std::size_t>(part.walk.result.at - part.at);
+    if (std::memchr(into, memo_text::ctrl_z, size) != nullptr) end_text_after(part);
+    part.at += size;
     return static_cast<std::ptrdiff_t>(size);
 }
 
-// A long line read again: only bytes the scan has had.
+// A long line read again: only bytes the scan has had. Where the file no
+// longer reaches them the text ends here: before the line, or, if some of it
+// was written, after a failed read.
 std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
-    auto& s = *static_cast<stretch*>(context);
-    if (offset > s.at - s.start) return -1;
-    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, s.at - s.start - offset));
-    std::ptrdiff_t got = read_file_at(s.r, s.start + offset, into, want);
-    if (got == 0 && want > 0) ends_text(s);
+    auto& part = *static_cast<stretch*>(context);
+    if (offset > part.at - part.start) return -1;
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, part.at - part.start - offset));
+    std::ptrdiff_t got = read_in_run(part.shared, part.start + offset, into, want);
+    if (got == 0 && want > 0) end_text_after(part);
     return got;
 }
 
 // The point past the first empty line that starts in [from, limit).
-record_boundary first_boundary(run& r, std::uint64_t from, std::uint64_t limit) {
+record_boundary first_boundary(run& shared, std::uint64_t from, std::uint64_t limit, char* piece) {
     if (from == 0) return {record_boundary::found, 0};
-    return find_record_boundary({nullptr, &r, read_run_at, 0}, from, limit);
+    return find_record_boundary({nullptr, &shared, read_in_run_at, 0}, from, limit, shared.small_stretch, piece);
 }
 
 // The walk for the boundary that ends a stretch starting at `start`: the
 // first empty line that starts at or after `next` and before the size the
 // file had at open (no stretch starts after that).
-boundary_walk end_walk(const run& r, std::uint64_t start, std::uint64_t next) {
-    if (start < next) return start_boundary_walk(next, r.file.size);
-    return start_boundary_walk_at_line_start(start, r.file.size);
+boundary_walk end_walk(const run& shared, std::uint64_t start, std::uint64_t next) {
+    if (start < next) return start_boundary_walk(next, shared.file.size, shared.small_stretch);
+    return start_boundary_walk_at_line_start(start, shared.file.size, shared.small_stretch);
 }
 
-// The turn moves on from the stretch at the turn, done and written, past
-// every stretch after it that finished with nothing to write. `lock` is held.
-void pass_turn(run& r) {
-    for (;;) {
-        const stretch_record& done = r.stretches[r.turn];
-        if (done.scanned) r.written_to = done.end;
-        if (done.ends_text) lower_to(r.text_ends_before, r.turn + 1);
-        ++r.turn;
-        if (r.turn >= r.claimed || r.turn >= r.text_ends_before || !r.stretches[r.turn].finished) break;
-        const stretch_record& next = r.stretches[r.turn];
-        if (next.scanned && next.start != r.written_to) {
-            lower_to(r.text_ends_before, r.turn);
+// What the turn does at the stretch it has reached, or whose record has just
+// changed: it passes over every stretch that is done, that covers nothing,
+// or that the text ends before, and stops at one whose thread still works
+// on it. A failed one fails the run there. `lock` is held, by the thread of
+// the stretch at the turn.
+void settle_turn(run& shared, [[maybe_unused]] const stretch& part) {
+    assert(shared.turn == part.index);  // the ownership rule: only this thread moves the turn
+    while (!shared.stopped && shared.turn < shared.claimed && shared.turn < shared.text_ends_before) {
+        const stretch_record& at = record_of(shared, shared.turn);
+        if (at.state == stretch_state::scanning || at.state == stretch_state::holding) break;
+        bool covers = at.state != stretch_state::no_boundary && at.start_known;
+        if (covers && !admit_to_text(shared, at.start)) break;
+        if (at.state == stretch_state::failed) {
+            stop_locked(shared, at.failure);
             break;
         }
+        if (at.state == stretch_state::done) shared.written_to = at.end;
+        ++shared.turn;
     }
-    r.turn_passed.notify_all();
+    shared.turn_passed.notify_all();
 }
 
-// The stretch is done: what it covered is recorded, and it either passes
-// the turn on at once (nothing to write) or writes what it holds in its turn.
-void finish_stretch(run& r, stretch& s, bool scanned) {
-    std::unique_lock<std::mutex> hold(r.lock);
-    stretch_record& record = r.stretches[s.index];
-    record = {false, scanned, s.holds_end_of_text, s.start, s.at};
-    if (s.held.empty()) {
-        record.finished = true;
-        // One that scanned nothing covers nothing: it need not start where the text got to.
-        if (r.turn == s.index && (!scanned || turn_of_locked(r, s) == turn_state::now)) pass_turn(r);
-        return;
-    }
-    hold.unlock();
-    if (!wait_for_turn(s) || !write_out(r, s.held.data(), s.held.size())) return;
-    hold.lock();
-    pass_turn(r);
+// The stretch has come to rest in `state`; if it is at the turn, the turn
+// moves on from it. `lock` is held.
+void set_state_locked(run& shared, const stretch& part, stretch_state state) {
+    record_of(shared, part.index).state = state;
+    if (shared.turn == part.index) settle_turn(shared, part);
 }
 
-void scan_stretch(run& r, worker_memory& memory, std::uint64_t index, std::uint64_t begin, std::uint64_t next) {
-    record_boundary first = first_boundary(r, begin, next);
-    if (first.what == record_boundary::read_error) return stop(r, scan_result::read_error);
+// The stretch's scan failed. That fails the run once the turn reaches it,
+// unless the text ends before it.
+void finish_failed(run& shared, const stretch& part, scan_result failure) {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    record_of(shared, part.index).failure = failure;
+    set_state_locked(shared, part, stretch_state::failed);
+}
+
+// The stretch has no boundary: the turn passes over it.
+void finish_without_boundary(run& shared, const stretch& part) {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    set_state_locked(shared, part, stretch_state::no_boundary);
+}
+
+// The stretch is scanned: with nothing held it is done at once, and the
+// turn passes over it when it comes; what it holds it writes in its turn.
+void finish_scanned(run& shared, stretch& part) {
+    std::unique_lock<std::mutex> hold(shared.lock);
+    record_of(shared, part.index).end = part.at;
+    if (!part.held.empty() && !part.holds_turn) {
+        record_of(shared, part.index).state = stretch_state::holding;
+        hold.unlock();
+        if (!wait_for_turn(part) || !write_out(part, part.held.data(), part.held.size())) return;
+        hold.lock();
+    }
+    set_state_locked(shared, part, stretch_state::done);
+}
+
+// The stretch's first boundary is known: the turn can judge it before it is done.
+void record_start(run& shared, const stretch& part) {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    stretch_record& record = record_of(shared, part.index);
+    record.start_known = true;
+    record.start = part.start;
+}
+
+void scan_stretch(run& shared, worker_memory& memory, std::uint64_t index, std::uint64_t begin, std::uint64_t next) {
+    record_boundary first = first_boundary(shared, begin, next, memory.piece.get());
     memory.held.clear();
-    boundary_walk walk = end_walk(r, first.at, next);
-    stretch s{r, index, first.at, first.at, walk, walk.next, false, memory.held};
-    bool scanned = first.what == record_boundary::found;
-    if (scanned) {
-        platform::text_output& out = memory.out;
-        out.drain = deliver;
-        out.context = &s;
-        out.failed = false;
-        out.used = 0;
-        text_source view{read_stretch, &s, read_stretch_at, 0};
-        scan_result result = scan_records_in(memory.buffer, r.mode, r.pattern, view, out);
-        if (result != scan_result::ok && result != scan_result::output_failed) return stop(r, result);
-        if (!platform::flush(out)) return;  // stopped, or after the end of the text
-    }
-    finish_stretch(r, s, scanned);
+    boundary_walk walk = end_walk(shared, first.at, next);
+    stretch part{shared, index, first.at, first.at, walk, walk.next, memory.held};
+    if (first.what == record_boundary::read_error) return finish_failed(shared, part, scan_result::read_error);
+    if (first.what == record_boundary::none) return finish_without_boundary(shared, part);
+    record_start(shared, part);
+    platform::text_output& out = memory.out;
+    out.drain = deliver;
+    out.context = &part;
+    out.failed = false;
+    out.used = 0;
+    text_source view{read_stretch, &part, read_stretch_at, 0};
+    scan_result result = scan_records_in(memory.scan, shared.mode, shared.pattern, view, out);
+    if (result == scan_result::ok && !platform::flush(out)) result = scan_result::output_failed;
+    if (part.never_written) return;                      // no part of the text, or the run has stopped
+    if (result == scan_result::output_failed) return;     // the output failed: the run has stopped
+    if (result != scan_result::ok) return finish_failed(shared, part, result);
+    finish_scanned(shared, part);
 }
 
 // The next stretch to scan, in the order of the text; false when there is
-// none left, or the run has stopped or its text has ended.
-bool claim(run& r, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
-    std::lock_guard<std::mutex> hold(r.lock);
-    if (r.stopped || r.cursor >= r.file.size || r.claimed >= r.text_ends_before) return false;
-    try {
-        r.stretches.emplace_back();
-    } catch (const std::bad_alloc&) {
-        r.stopped = true;
-        r.result = scan_result::out_of_memory;
-        r.turn_passed.notify_all();
-        return false;
-    }
-    index = r.claimed++;
-    begin = r.cursor;
-    next = r.cursor = std::min(r.file.size, r.cursor + r.next_size);
+// none left, or the run has stopped or its text has ended. It waits while
+// the ring of records is full.
+bool claim(run& shared, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
+    std::unique_lock<std::mutex> hold(shared.lock);
+    auto nothing_left = [&] {
+        return shared.stopped || shared.cursor >= shared.file.size || shared.claimed >= shared.text_ends_before;
+    };
+    shared.turn_passed.wait(hold, [&] { return nothing_left() || shared.claimed < shared.turn + stretches_ahead; });
+    if (nothing_left()) return false;
+    index = shared.claimed++;
+    record_of(shared, index) = {};
+    begin = shared.cursor;
+    next = shared.cursor = std::min(shared.file.size, shared.cursor + shared.next_size);
+    if (shared.cursor >= shared.file.size) shared.turn_passed.notify_all();  // none left: no thread waits to claim
     return true;
 }
 
-// What a thread needs for its stretches, around a line buffer it has made
-// first (the biggest part, handed back to the system when freed); nothing
-// when there is no memory, and then the buffer is left where it was.
-std::unique_ptr<worker_memory> make_worker_memory(const run& r, line_buffer& buffer) {
-    std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
-    if (memory == nullptr) return nullptr;
-    try {
-        memory->held.reserve(r.options.held_output);  // all it may hold: it never doubles past it
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    memory->buffer = std::move(buffer);
-    return memory;
-}
-
-std::unique_ptr<worker_memory> make_worker_memory(const run& r) {
-    line_buffer buffer;
-    if (!make_line_buffer(buffer, std::max(r.options.block_size, smallest_block))) return nullptr;
-    return make_worker_memory(r, buffer);
-}
-
 // What one thread does: stretch after stretch, as long as there are any.
-void work(run& r, worker_memory& memory) {
-    for (std::uint64_t index, begin, next; claim(r, index, begin, next);) scan_stretch(r, memory, index, begin, next);
+void work(run& shared, worker_memory& memory) {
+    for (std::uint64_t index, begin, next; claim(shared, index, begin, next);)
+        scan_stretch(shared, memory, index, begin, next);
 }
 
-// A helper that gets no memory leaves the work to the others: the thread
-// that started the scan has its memory before any helper starts, and takes
-// part, so every stretch is done.
-void help(run& r) {
-    if (std::unique_ptr<worker_memory> memory = make_worker_memory(r)) work(r, *memory);
+// One thread's memory, whole; false when there is not enough of it.
+bool make_worker_memory(worker_memory& memory, const run& shared) {
+    if (!make_scan_memory(memory.scan, shared.pattern.size(), shared.file, shared.options)) return false;
+    memory.piece.reset(new (std::nothrow) char[boundary_piece_size]);
+    if (memory.piece == nullptr) return false;
+    try {
+        memory.held.reserve(shared.options.held_output);  // all it may hold: it never grows past it
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+// The memory of up to `count` threads, each whole; as many as there is memory for.
+std::vector<std::unique_ptr<worker_memory>> make_workers(const run& shared, unsigned count) {
+    std::vector<std::unique_ptr<worker_memory>> workers;
+    try {
+        workers.reserve(count);
+    } catch (const std::bad_alloc&) {
+        return workers;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
+        if (memory == nullptr || !make_worker_memory(*memory, shared)) break;
+        workers.push_back(std::move(memory));  // within the capacity reserved
+    }
+    return workers;
 }
 
 unsigned thread_count(const scan_options& options) {
@@ -394,6 +492,24 @@ unsigned thread_count(const scan_options& options) {
 std::uint64_t stretch_size(std::uint64_t size, const scan_options& options) {
     if (options.stretch_size != 0) return options.stretch_size;
     return std::clamp(size / (thread_count(options) * stretches_per_thread), smallest_stretch, largest_stretch);
+}
+
+// The helpers, each with its memory; as many as the system gives threads for.
+std::vector<std::thread> start_helpers(run& shared, std::vector<std::unique_ptr<worker_memory>>& workers) {
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(workers.size());
+    } catch (const std::bad_alloc&) {
+        return helpers;
+    }
+    for (std::size_t i = 1; i < workers.size(); ++i) {
+        try {
+            helpers.emplace_back(work, std::ref(shared), std::ref(*workers[i]));
+        } catch (const std::exception&) {  // no thread, or no memory for one
+            break;                         // fewer threads: the others work through the rest
+        }
+    }
+    return helpers;
 }
 
 }  // namespace
@@ -408,31 +524,24 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     std::uint64_t size = stretch_size(source.size, options);
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
                                                    : std::max(smallest_stretch, size / pressure_shrink);
-    run r{mode, pattern, source, out, options, small, size};
-    // Without the memory or the threads for stretches, the file is scanned
-    // the one-thread way, in the buffer made first: it needs no more memory
-    // than any small file does.
-    line_buffer buffer;
-    if (!make_line_buffer(buffer, std::max(options.block_size, smallest_block))) return scan_result::out_of_memory;
-    std::unique_ptr<worker_memory> memory = make_worker_memory(r, buffer);
-    if (memory == nullptr) return scan_records_in(buffer, mode, pattern, source, out);
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < thread_count(options); ++i) {
-        try {
-            helpers.emplace_back(help, std::ref(r));
-        } catch (const std::exception&) {  // no thread, or no memory for one
-            break;  // fewer threads: this one works through the rest
-        }
-    }
-    if (helpers.empty() && options.threads != 1) {
-        buffer = std::move(memory->buffer);
-        memory.reset();
-        return scan_records_in(buffer, mode, pattern, source, out);
-    }
-    work(r, *memory);
+    size -= size % small;  // stretches meet only at multiples of the small size
+    run shared{mode, pattern, source, out, options, small, nullptr};
+    shared.next_size = size;
+    shared.records.reset(new (std::nothrow) stretch_record[stretches_ahead]);
+    std::vector<std::unique_ptr<worker_memory>> workers;
+    if (shared.records != nullptr) workers = make_workers(shared, thread_count(options));
+    // Without memory for every thread's part, or without the threads, the
+    // file is scanned the one-thread way, in the first thread's memory.
+    if (workers.empty()) return scan_records_alone(mode, pattern, source, out, options);
+    bool alone_is_asked = options.threads == 1;
+    if (workers.size() < thread_count(options) && !alone_is_asked)
+        return scan_records_in(workers.front()->scan, mode, pattern, source, out);
+    std::vector<std::thread> helpers = start_helpers(shared, workers);
+    if (helpers.empty() && !alone_is_asked) return scan_records_in(workers.front()->scan, mode, pattern, source, out);
+    work(shared, *workers.front());
     for (std::thread& helper : helpers) helper.join();
-    if (r.result == scan_result::output_failed) out.failed = true;
-    return r.result;
+    if (shared.result == scan_result::output_failed) out.failed = true;
+    return shared.result;
 }
 
 }  // namespace finder

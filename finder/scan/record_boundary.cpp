@@ -10,8 +10,8 @@ namespace finder {
 namespace {
 
 // The first read is small: a boundary is seldom more than a few records
-// away. Each read after it is twice as big, up to the last size.
-constexpr std::size_t first_piece = 4 * 1024, piece_size = 64 * 1024;
+// away. Each read after it is twice as big, up to the whole piece.
+constexpr std::size_t first_piece = 4 * 1024;
 
 bool decide(boundary_walk& walk, record_boundary result) {
     walk.result = result;
@@ -19,17 +19,25 @@ bool decide(boundary_walk& walk, record_boundary result) {
     return true;
 }
 
+// A line starts at `start`: an empty line there counts only if its line feed
+// comes by the next edge.
+void enter_line(boundary_walk& walk, std::uint64_t start) {
+    walk.in_line_start = true;
+    walk.line_feed_by = std::min(walk.limit, (start / walk.grid + 1) * walk.grid);
+}
+
 }  // namespace
 
-boundary_walk start_boundary_walk(std::uint64_t from, std::uint64_t limit) {
+boundary_walk start_boundary_walk(std::uint64_t from, std::uint64_t limit, std::uint64_t grid) {
     // From the byte before: a line feed there makes `from` a line start.
-    boundary_walk walk{from - 1, limit};
+    boundary_walk walk{from - 1, limit, grid};
     if (from >= limit) decide(walk, {record_boundary::none, 0});
     return walk;
 }
 
-boundary_walk start_boundary_walk_at_line_start(std::uint64_t from, std::uint64_t limit) {
-    boundary_walk walk{from, limit, true};
+boundary_walk start_boundary_walk_at_line_start(std::uint64_t from, std::uint64_t limit, std::uint64_t grid) {
+    boundary_walk walk{from, limit, grid};
+    enter_line(walk, from);
     if (from >= limit) decide(walk, {record_boundary::none, 0});
     return walk;
 }
@@ -43,12 +51,12 @@ bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::u
     auto position = [&](const char* p) { return offset + static_cast<std::uint64_t>(p - piece); };
     while (at < end) {
         if (walk.in_line_start) {
-            if (*at == memo_text::carriage_return) {
+            if (*at == memo_text::line_feed) return decide(walk, {record_boundary::found, position(at) + 1});
+            if (*at == memo_text::carriage_return && position(at) < walk.line_feed_by) {
                 ++at;
                 continue;
             }
-            if (*at == memo_text::line_feed) return decide(walk, {record_boundary::found, position(at) + 1});
-            walk.in_line_start = false;
+            walk.in_line_start = false;  // not empty, or its CRs run past an edge
         }
         const auto* lf = static_cast<const char*>(
             std::memchr(at, memo_text::line_feed, static_cast<std::size_t>(end - at)));
@@ -57,17 +65,17 @@ bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::u
         if (position(lf != nullptr ? lf : end) + 1 >= walk.limit) return decide(walk, {record_boundary::none, 0});
         if (lf == nullptr) break;
         at = lf + 1;
-        walk.in_line_start = true;
+        enter_line(walk, position(at));
     }
     walk.next = position(end);
     if (end != piece + size) return decide(walk, {record_boundary::none, 0});  // the Ctrl-Z
     return false;
 }
 
-record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit) {
-    char piece[piece_size];
-    boundary_walk walk = start_boundary_walk(from, limit);
-    for (std::size_t size = first_piece; !walk.decided; size = std::min(size * 2, piece_size)) {
+record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit, std::uint64_t grid,
+                                     char* piece) {
+    boundary_walk walk = start_boundary_walk(from, limit, grid);
+    for (std::size_t size = first_piece; !walk.decided; size = std::min(size * 2, boundary_piece_size)) {
         std::ptrdiff_t got = source.read_at(source.context, walk.next, piece, size);
         if (got < 0) return {record_boundary::read_error, 0};
         if (got == 0) break;

@@ -13,9 +13,11 @@
 namespace finder {
 
 // Reads the text once and writes what matches, in the order of the text;
-// stops as soon as the output has failed. Memory stays at one block, whatever the line lengths, except
-// for a line that is being searched in a source that cannot go back: that
-// is held until it is known whether it is printed.
+// stops as soon as the output has failed. Memory is made before the scan
+// starts and stays bounded whatever the line lengths: one block, or on the
+// parallel path one block and the output it may hold for each thread. Only
+// a line that is being searched in a source that cannot go back is held,
+// until it is known whether it is printed.
 scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
                          platform::text_output& out, scan_options options = {});
 

@@ -295,6 +295,43 @@ TEST(differential_test, one_endless_line_is_read_about_once) {
     }
 }
 
+// A run of CRs that starts a line is an empty line only where its line feed
+// comes by the next point where stretches meet: the search for a stretch's
+// first boundary stops at the stretch's end, and does not follow the run to
+// its end, however far that is. Lines of CRs across a stretch's edge, in
+// small stretches, still give the model's bytes.
+TEST(differential_test, a_run_of_crs_is_followed_no_further_than_the_stretch) {
+    std::mt19937 rng(6);
+    std::string memo;
+    while (memo.size() < (1u << 20) - 3000) memo += random_memo(rng);
+    const std::string crs(6u << 20, '\r');
+    std::string text = memo + std::string(4000, 'x') + "\n" + crs + "\r\n" + memo;
+    for (unsigned threads : {1u, 3u}) {
+        std::atomic<std::uint64_t> read{0};
+        test_support::scan_setup setup{65536, 256 * 1024, true};
+        setup.parallel = true;
+        setup.threads = threads;
+        setup.stretch_size = 1u << 20;
+        setup.bytes_read = &read;
+        expect_same(scan_mode::title, "(Sun)", text, setup);
+        // The scan reads the run once, and each stretch in it once more.
+        EXPECT_LT(read.load(), text.size() + crs.size() + (1u << 20)) << threads << " threads";
+    }
+    for (int round = 0; round < 300; ++round) {
+        std::string small = random_memo(rng).substr(0, 3000);
+        std::size_t at = test_support::line_start(small, 200 + rng() % 2500);
+        small.insert(at, std::string(1 + rng() % 40, '\r') + "\n");
+        test_support::scan_setup setup = random_setup(rng, 500);
+        setup.seekable = setup.parallel = true;
+        setup.threads = 1 + round % 3;
+        setup.stretch_size = 1 + rng() % 200;
+        setup.block_size = 16 + rng() % 300;
+        for (scan_mode mode : {scan_mode::title, scan_mode::string})
+            for (const char* pattern : {":", "(Sun)", ""})
+                expect_same(mode, pattern, small, setup);
+    }
+}
+
 // A run that writes nothing still notices, every few MiB, that the reader
 // of its output has gone, on either path, and ends as a failed write.
 TEST(differential_test, a_departed_reader_stops_a_silent_run) {
@@ -345,6 +382,83 @@ TEST(differential_test, a_long_line_the_file_no_longer_holds_is_not_written) {
             std::string before_the_line = c.text.substr(0, test_support::line_start(c.text, c.cut));
             EXPECT_TRUE(got.out == test_support::scan_model(c.mode, "hit", before_the_line))
                 << got.out.size() << " bytes";
+        }
+    }
+}
+
+// Whether `out` is the model's output for the text cut at a line start, just
+// after a hit, or nowhere: what a scan may write where the file ends early.
+bool is_output_of_a_cut(std::string_view out, scan_mode mode, const std::string& pattern, const std::string& text) {
+    std::vector<std::size_t> cuts = {0, text.size()};
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (text[at] == '\n') cuts.push_back(at + 1);
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
+        cuts.push_back(at + pattern.size());
+    return std::any_of(cuts.begin(), cuts.end(),
+                       [&](std::size_t cut) { return out == test_support::scan_model(mode, pattern, text.substr(0, cut)); });
+}
+
+// A matching long line is written from the file read again, a piece at a
+// time. Where one of those reads finds the file ending after the first piece
+// was written, what is written of the line cannot be taken back: the run
+// fails as a failed read, on either path. Where it ends before that, the
+// text ends before the line, and nothing of it is written.
+TEST(differential_test, a_long_line_cut_while_it_is_written_again_is_a_failed_read) {
+    const std::string text = "T\r\n" + std::string(200000, '\0') + "hit\r\n\r\nnext hit\r\n";
+    const std::string before_the_line = test_support::scan_model(scan_mode::string, "hit", "T\r\n");
+    const std::string whole = test_support::scan_model(scan_mode::string, "hit", text);
+    for (const file_change::path& p : file_change::paths) {
+        int failed = 0;
+        for (std::uint64_t number = 1; number <= 80; ++number) {
+            SCOPED_TRACE(std::string(p.name) + ", positioned read " + std::to_string(number) + " finds nothing");
+            test_support::scan_setup setup{65536, 64 * 1024, true};
+            setup.parallel = p.parallel;
+            setup.threads = p.threads;
+            setup.stretch_size = 70000;
+            setup.empty_read_number = number;
+            auto got = test_support::scan_bytes(scan_mode::string, "hit", text, setup);
+            if (got.result == finder::scan_result::read_error) {
+                ++failed;
+                continue;
+            }
+            ASSERT_EQ(got.result, finder::scan_result::ok);
+            EXPECT_TRUE(is_output_of_a_cut(got.out, scan_mode::string, "hit", text)) << got.out.size() << " bytes";
+            // One thread reads by offset only to write the line again: the
+            // first piece and its last byte, then the pieces after it.
+            if (!p.parallel) {
+                EXPECT_EQ(got.out, number <= 2 ? before_the_line : whole);
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
+}
+
+// A bad area of the file past the first Ctrl-Z is no part of the text: the
+// stretches that read there are dropped, on every path, and the run gives
+// the model's bytes. One inside the text fails the parallel run.
+TEST(differential_test, read_errors_past_the_end_of_the_text_do_not_count) {
+    std::mt19937 rng(24);
+    std::string text;
+    while (text.size() < 40000) text += random_memo(rng);
+    const std::size_t ctrl_z = 9000;
+    text[ctrl_z] = '\x1a';
+    for (const file_change::path& p : file_change::paths) {
+        for (std::uint64_t bad : {ctrl_z + 1, ctrl_z + 2500, std::uint64_t{20000}, ctrl_z - 3000}) {
+            for (unsigned round = 0; round < 5; ++round) {
+                SCOPED_TRACE(std::string(p.name) + ", reads fail from " + std::to_string(bad));
+                test_support::scan_setup setup{1000 + round * 997, 4096, true};
+                setup.parallel = p.parallel;
+                setup.threads = p.threads;
+                setup.stretch_size = 1000;
+                setup.read_error_from = bad;
+                auto got = test_support::scan_bytes(scan_mode::string, ":", text, setup);
+                if (bad < ctrl_z && p.parallel) {
+                    EXPECT_EQ(got.result, finder::scan_result::read_error);
+                    continue;
+                }
+                EXPECT_EQ(got.result, finder::scan_result::ok);
+                EXPECT_TRUE(got.out == test_support::scan_model(scan_mode::string, ":", text)) << got.out.size();
+            }
         }
     }
 }

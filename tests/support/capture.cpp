@@ -29,7 +29,10 @@ struct piece_reader {
     bool early_end_stays;
     std::uint64_t recorded_size;
     std::atomic<std::uint64_t>* bytes_read;
+    std::uint64_t empty_read_number;
+    std::uint64_t read_error_from;
     std::atomic<bool> early_end_seen{false};
+    std::atomic<std::uint64_t> positioned_reads{0};
 };
 
 // How many of `n` bytes from `offset` a positioned read returns: none or
@@ -56,6 +59,9 @@ std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
 
 std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
+    if (++reader->positioned_reads == reader->empty_read_number) return 0;
+    if (offset >= reader->read_error_from) return -1;
+    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, reader->read_error_from - offset));
     // Past the end of a file that has shrunk there is nothing; a read past
     // the size the scan was told of is a fault of the scan.
     if (offset > reader->text.size()) return offset <= reader->recorded_size ? 0 : -1;
@@ -95,7 +101,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     out->gone = setup.output_gone;
     std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
     piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, setup.early_end_stays,
-                        size, setup.bytes_read};
+                        size, setup.bytes_read, setup.empty_read_number, setup.read_error_from};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
     std::optional<temp_dir> folder;
     platform::input_file file{-1, false, 0};

@@ -37,6 +37,12 @@ struct scan_setup {
     std::uint64_t recorded_size = UINT64_MAX;  // UINT64_MAX: the text's size
     std::uint64_t early_end_at = UINT64_MAX;
     bool early_end_stays = false;  // it does not grow again: every positioned read there finds nothing
+    // The positioned read with this number (from 1) finds nothing, as the
+    // file shrank just then and grew back: a fault at any one read.
+    std::uint64_t empty_read_number = 0;
+    // A bad area from this offset on: positioned reads stop short before it,
+    // and fail from it.
+    std::uint64_t read_error_from = UINT64_MAX;
     std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
     platform::gone_fn output_gone = nullptr;           // the output's probe for a departed reader
     // The text written to a file and read through the system's own file
