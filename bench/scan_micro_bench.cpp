@@ -18,9 +18,10 @@ std::string make_memo_text(bool lone_cr) {
     const char* days[] = {"(Thu)", "(Fri)", "(Sat)", "(Sun)", "(Mon)", "(Tue)", "(Wed)"};
     std::string all;
     for (int i = 0; all.size() < (8u << 20); ++i)
-        all += std::string("# 1990/05/03 ") + days[i % 7] + " ---------------------------------------\r\n"
-               ":meeting with the budget review team 10:00\r\n:\r\n:lunch" + (lone_cr ? "\r" : "") +
-               "\r\nEND\r\n\r\n";
+        all += std::string("# 1990/05/03 ") + days[i % 7] +
+               " ---------------------------------------\r\n"
+               ":meeting with the budget review team 10:00\r\n:\r\n:lunch" +
+               (lone_cr ? "\r" : "") + "\r\nEND\r\n\r\n";
     return all;
 }
 
@@ -105,8 +106,7 @@ void kernel_find_pattern(benchmark::State& state, const finder::search_kernels* 
 
 void kernel_find_special(benchmark::State& state, const finder::search_kernels* kernels) {
     const std::string& text = memo_text();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(kernels->find_special_byte(text.data(), text.data() + text.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(kernels->find_special_byte(text.data(), text.data() + text.size()));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 

@@ -26,13 +26,11 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
     // Writing into the file being read would feed the search its own output,
     // without end: the file is left as it was, with nothing written to it.
     if (platform::is_standard_output(file)) platform::refuse_output_and_fail(usage_text);
-    finder::text_source source{platform::read_file, &file, file.regular ? platform::read_file_at : nullptr,
-                               file.size};
+    finder::text_source source{platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
     // A character with no code page 932 form never occurs in the file: such a
     // pattern finds nothing, as one that holds a line end.
     std::string_view pattern = arguments.representable[1] ? call->pattern : "\n";
-    if (finder::scan_records(call->mode, pattern, source, platform::standard_output()) !=
-        finder::scan_result::ok)
+    if (finder::scan_records(call->mode, pattern, source, platform::standard_output()) != finder::scan_result::ok)
         platform::usage_failure(usage_text);
     platform::finish(0, usage_text);
 }

@@ -41,8 +41,8 @@ int changed_file(finder::scan_mode mode, std::string_view pattern, std::string_v
 
 // One positioned read finds nothing: the text ends there, or a line being
 // written again fails the run.
-int empty_read(finder::scan_mode mode, std::string_view pattern, std::string_view text,
-               test_support::scan_setup setup, std::size_t cut) {
+int empty_read(finder::scan_mode mode, std::string_view pattern, std::string_view text, test_support::scan_setup setup,
+               std::size_t cut) {
     setup.empty_read_number = 1 + cut % 64;
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result == finder::scan_result::read_error) return 0;
@@ -53,8 +53,8 @@ int empty_read(finder::scan_mode mode, std::string_view pattern, std::string_vie
 
 // Positioned reads fail from `cut` on: past the first Ctrl-Z that changes
 // nothing; before it the run may fail.
-int bad_area(finder::scan_mode mode, std::string_view pattern, std::string_view text,
-             test_support::scan_setup setup, std::size_t cut) {
+int bad_area(finder::scan_mode mode, std::string_view pattern, std::string_view text, test_support::scan_setup setup,
+             std::size_t cut) {
     setup.read_error_from = cut;
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     bool past_the_text = cut > std::min(text.find('\x1a'), text.size());

@@ -4,9 +4,7 @@ namespace generator {
 
 namespace {
 
-bool is_c_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
@@ -23,9 +21,7 @@ std::int16_t read_decimal(std::string_view text) {
     return static_cast<std::int16_t>(value);
 }
 
-std::int16_t full_year(std::int16_t year) {
-    return year < 100 ? static_cast<std::int16_t>(year + 1900) : year;
-}
+std::int16_t full_year(std::int16_t year) { return year < 100 ? static_cast<std::int16_t>(year + 1900) : year; }
 
 std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments,
                                             std::optional<year_month> today) {

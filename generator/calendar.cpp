@@ -6,14 +6,11 @@ std::int16_t month_days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31
 
 namespace {
 
-constexpr std::string_view weekday_names[7] = {"Sun", "Mon", "Tue", "Wed",
-                                               "Thu", "Fri", "Sat"};
+constexpr std::string_view weekday_names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 }  // namespace
 
-bool is_leap_year(std::int16_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool is_leap_year(std::int16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 std::optional<std::int32_t> days_before_month(std::int16_t year, std::int16_t month) {
     if (month < 1 || month > 12) return std::nullopt;

@@ -8,13 +8,12 @@ namespace memo_text {
 
 // One day's entry: year, month, day, weekday abbreviation, holiday name.
 // A line feed here is a line end, written as CR LF by the text output.
-inline constexpr char day_entry_format[] =
-    "# %d/%02d/%02d (%s) ---------------------------------------\n"
-    ":%s\n"
-    ":\n"
-    ":\n"
-    "END\n"
-    "\n";
+inline constexpr char day_entry_format[] = "# %d/%02d/%02d (%s) ---------------------------------------\n"
+                                           ":%s\n"
+                                           ":\n"
+                                           ":\n"
+                                           "END\n"
+                                           "\n";
 
 // "# YYYY/MM/DD ": the part of a header that string mode keeps as the title.
 inline constexpr std::size_t date_stamp_width = 13;

@@ -11,10 +11,10 @@
 namespace platform {
 
 struct command_line {
-    std::vector<std::string> bytes;         // each argument after the program's name
-    std::vector<std::string_view> values;   // views of `bytes`, for the parsers
-    std::vector<bool> representable;        // false: a character has no code page 932 form
-    std::vector<std::string> names;         // each argument as a file name for open_for_reading
+    std::vector<std::string> bytes;        // each argument after the program's name
+    std::vector<std::string_view> values;  // views of `bytes`, for the parsers
+    std::vector<bool> representable;       // false: a character has no code page 932 form
+    std::vector<std::string> names;        // each argument as a file name for open_for_reading
 };
 
 command_line read_command_line(int argc, char** argv);

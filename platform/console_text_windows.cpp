@@ -26,8 +26,7 @@ std::size_t decode_each(std::string_view bytes, wchar_t* into) {
     std::size_t units = 0;
     while (!bytes.empty()) {
         std::string_view character = first_cp932_character(bytes);
-        if (single_byte_broken(character) || decode_strictly(character, into + units) != 1)
-            into[units] = replacement;
+        if (single_byte_broken(character) || decode_strictly(character, into + units) != 1) into[units] = replacement;
         ++units;
         bytes.remove_prefix(character.size());
     }

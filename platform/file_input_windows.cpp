@@ -80,8 +80,8 @@ input_file open_for_reading(std::string_view name) {
     // The name is used exactly as given: opening it is the job.
     std::wstring path = wide(name);
     HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
-                               : CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               : CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {-1, false, 0};
     LARGE_INTEGER size{};
     bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);

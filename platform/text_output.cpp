@@ -7,8 +7,7 @@ namespace platform {
 namespace {
 
 void drain_buffer(text_output& out) {
-    if (!out.failed && out.used > 0 && !out.drain(out.context, out.buffer, out.used))
-        out.failed = true;
+    if (!out.failed && out.used > 0 && !out.drain(out.context, out.buffer, out.used)) out.failed = true;
     out.used = 0;
 }
 

@@ -389,8 +389,8 @@ TEST_F(hostile_e2e_test, a_small_stack_gives_the_whole_output) {
         std::string text = repeated(month, size);
         std::string path = file("memo" + std::to_string(size), text);
         for (const char* pattern : {":", "05/03"}) {
-            auto r = run_program({"/bin/sh", "-c", "ulimit -s 16 && exec \"$0\" \"$@\"", LUMSIFT_PATH, "/s", pattern,
-                                  path});
+            auto r = run_program(
+                {"/bin/sh", "-c", "ulimit -s 16 && exec \"$0\" \"$@\"", LUMSIFT_PATH, "/s", pattern, path});
             EXPECT_EQ(r.status, 0);
             EXPECT_TRUE(r.out == test_support::scan_model(scan_mode::string, pattern, text)) << r.out.size();
         }
@@ -402,8 +402,10 @@ TEST_F(hostile_e2e_test, unreadable_files_are_usage_failures) {
     std::string unreadable = file("unreadable", "x\n");
     ::chmod(unreadable.c_str(), 0);
     bool root = ::geteuid() == 0;  // root reads it all the same
-    struct { const char* name; std::string path; } cases[] = {
-        {"directory", dir}, {"missing", dir + "/missing"}, {"empty_name", ""}};
+    struct {
+        const char* name;
+        std::string path;
+    } cases[] = {{"directory", dir}, {"missing", dir + "/missing"}, {"empty_name", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = run_program({LUMSIFT_PATH, "/t", "", c.path});

@@ -109,8 +109,7 @@ scan_result step(block_scan& scan) {
 
 }  // namespace
 
-bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source,
-                      const scan_options& options) {
+bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options) {
     return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
            make_long_line(memory.long_one, pattern_size, source.read_at != nullptr);
 }
@@ -129,8 +128,8 @@ scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_vie
     return out.failed ? scan_result::output_failed : scan_result::ok;
 }
 
-scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source,
-                               platform::text_output& out, const scan_options& options) {
+scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
+                               const scan_options& options) {
     scan_memory memory;
     if (!make_scan_memory(memory, pattern.size(), source, options)) return scan_result::out_of_memory;
     return scan_records_in(memory, mode, pattern, source, out);

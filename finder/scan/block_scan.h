@@ -20,14 +20,13 @@ struct scan_memory {
 
 // Memory for scans of `pattern_size` bytes from sources like `source`, in
 // blocks of the size the options give; false when there is none.
-bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source,
-                      const scan_options& options);
+bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options);
 
 scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
                             platform::text_output& out);
 
 // The same in memory of its own.
-scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source,
-                               platform::text_output& out, const scan_options& options);
+scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
+                               const scan_options& options);
 
 }  // namespace finder

@@ -15,9 +15,7 @@ std::string_view view(const char* from, const char* end) { return {from, static_
 
 // Every CR goes: the line has no line feed here, and the CR before its line
 // feed is not content either.
-char* drop_every_cr(char* from, char* end) {
-    return std::remove(from, end, memo_text::carriage_return);
-}
+char* drop_every_cr(char* from, char* end) { return std::remove(from, end, memo_text::carriage_return); }
 
 constexpr std::size_t reread_piece = 64 * 1024;
 

@@ -102,19 +102,19 @@ struct run {
     text_source file;
     platform::text_output& out;
     scan_options options;
-    std::uint64_t small_stretch;                 // the size once output presses; every stretch is a multiple
-    std::unique_ptr<stretch_record[]> records;   // stretch i's is at i % stretches_ahead
+    std::uint64_t small_stretch;                // the size once output presses; every stretch is a multiple
+    std::unique_ptr<stretch_record[]> records;  // stretch i's is at i % stretches_ahead
     std::mutex lock{};
     std::condition_variable turn_passed{};
     // Guarded by `lock`:
-    std::uint64_t next_size = 0;                 // how big the next stretch is
-    std::uint64_t claimed = 0;                   // stretches handed out so far
-    std::uint64_t cursor = 0;                    // where the next one begins
-    std::uint64_t turn = 0;                      // the stretch whose output goes out now
-    std::uint64_t written_to = 0;                // where the text written so far ends
+    std::uint64_t next_size = 0;   // how big the next stretch is
+    std::uint64_t claimed = 0;     // stretches handed out so far
+    std::uint64_t cursor = 0;      // where the next one begins
+    std::uint64_t turn = 0;        // the stretch whose output goes out now
+    std::uint64_t written_to = 0;  // where the text written so far ends
     scan_result result = scan_result::ok;
     // Written under `lock`; atomic, since every read looks at them without it:
-    std::atomic<bool> stopped{false};  // a failure: every thread stops, and its reads
+    std::atomic<bool> stopped{false};                         // a failure: every thread stops, and its reads
     std::atomic<std::uint64_t> text_ends_before{UINT64_MAX};  // the first stretch that is no part of the text
     // Atomic, lowered by any read that finds the file ending there:
     std::atomic<std::uint64_t> file_end{UINT64_MAX};
@@ -126,12 +126,12 @@ struct stretch {
     run& shared;
     std::uint64_t index;
     std::uint64_t start, at;
-    boundary_walk walk;             // for the boundary that ends the stretch
-    std::uint64_t walk_from;        // where that walk begins
-    std::string& held;              // found before this stretch's turn
-    bool holds_end_of_text = false; // a Ctrl-Z or the end of the file was read
-    bool holds_turn = false;        // its output goes straight out
-    bool never_written = false;     // its turn never comes: the run stopped, or the text ended before it
+    boundary_walk walk;              // for the boundary that ends the stretch
+    std::uint64_t walk_from;         // where that walk begins
+    std::string& held;               // found before this stretch's turn
+    bool holds_end_of_text = false;  // a Ctrl-Z or the end of the file was read
+    bool holds_turn = false;         // its output goes straight out
+    bool never_written = false;      // its turn never comes: the run stopped, or the text ended before it
 };
 
 // All the memory one thread uses, made whole before any helper starts.
@@ -423,8 +423,8 @@ void scan_stretch(run& shared, worker_memory& memory, std::uint64_t index, std::
     text_source view{read_stretch, &part, read_stretch_at, 0};
     scan_result result = scan_records_in(memory.scan, shared.mode, shared.pattern, view, out);
     if (result == scan_result::ok && !platform::flush(out)) result = scan_result::output_failed;
-    if (part.never_written) return;                      // no part of the text, or the run has stopped
-    if (result == scan_result::output_failed) return;     // the output failed: the run has stopped
+    if (part.never_written) return;                    // no part of the text, or the run has stopped
+    if (result == scan_result::output_failed) return;  // the output failed: the run has stopped
     if (result != scan_result::ok) return finish_failed(shared, part, result);
     finish_scanned(shared, part);
 }
@@ -523,7 +523,7 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     if (!platform::flush(out)) return scan_result::output_failed;
     std::uint64_t size = stretch_size(source.size, options);
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
-                                                   : std::max(smallest_stretch, size / pressure_shrink);
+                                                    : std::max(smallest_stretch, size / pressure_shrink);
     size -= size % small;  // stretches meet only at multiples of the small size
     run shared{mode, pattern, source, out, options, small, nullptr};
     shared.next_size = size;

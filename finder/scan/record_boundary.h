@@ -23,11 +23,11 @@ struct record_boundary {
 // ends a stretch and the one that starts the next agree without looking
 // back, and no walk follows a run of CRs past its limit.
 struct boundary_walk {
-    std::uint64_t next;             // the next offset to look at, from `from` - 1
-    std::uint64_t limit;            // empty lines must start before this
+    std::uint64_t next;   // the next offset to look at, from `from` - 1
+    std::uint64_t limit;  // empty lines must start before this
     std::uint64_t grid;
-    bool in_line_start = false;     // at the start of a line, past its CRs
-    std::uint64_t line_feed_by = 0; // in_line_start: the last offset where the empty line's line feed may stand
+    bool in_line_start = false;      // at the start of a line, past its CRs
+    std::uint64_t line_feed_by = 0;  // in_line_start: the last offset where the empty line's line feed may stand
     bool decided = false;
     record_boundary result{record_boundary::none, 0};
 };

@@ -18,7 +18,7 @@ namespace finder {
 // parallel path one block and the output it may hold for each thread. Only
 // a line that is being searched in a source that cannot go back is held,
 // until it is known whether it is printed.
-scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source,
-                         platform::text_output& out, scan_options options = {});
+scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
+                         scan_options options = {});
 
 }  // namespace finder

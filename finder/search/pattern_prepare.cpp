@@ -20,9 +20,9 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
     for (char c : std::string_view(" -:0123456789/\r\n")) rank[static_cast<unsigned char>(c)] = 250;
     for (char c : std::string_view("#()END.,")) rank[static_cast<unsigned char>(c)] = 180;
     for (int b = 0x81; b <= 0x9f; ++b) rank[static_cast<std::size_t>(b)] = 120;  // lead bytes
-    rank[0x82] = 240;  // hiragana
-    rank[0x83] = 200;  // katakana
-    rank[0x81] = 200;  // full-width punctuation
+    rank[0x82] = 240;                                                            // hiragana
+    rank[0x83] = 200;                                                            // katakana
+    rank[0x81] = 200;                                                            // full-width punctuation
     rank[0x93] = 190;  // 日 and others frequent in holiday names
     return rank;
 }();

@@ -39,7 +39,7 @@ template <typename V>
 constexpr int lane_bits = 1;
 
 template <typename V>
-    requires requires { V::lane_bits; }
+requires requires { V::lane_bits; }
 constexpr int lane_bits<V> = V::lane_bits;
 
 // The byte offset of the lowest mark.

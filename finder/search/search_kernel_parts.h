@@ -65,8 +65,7 @@ const char* find_pattern_with(const prepared_pattern& p, const char* from, const
     std::size_t size = p.bytes.size();
     if (size == 0) return from;
     if (static_cast<std::size_t>(end - from) < size) return nullptr;
-    if (size == 1)
-        return static_cast<const char*>(std::memchr(from, p.bytes[0], static_cast<std::size_t>(end - from)));
+    if (size == 1) return static_cast<const char*>(std::memchr(from, p.bytes[0], static_cast<std::size_t>(end - from)));
     pair_result found = Pair(p, from, end - size);
     return found.gave_up != nullptr ? find_pattern_linear(p, found.gave_up, end) : found.hit;
 }

@@ -25,10 +25,14 @@ std::string random_text(std::mt19937& rng) {
     std::string text;
     while (text.size() < size) {
         int roll = percent(rng);
-        if (roll == 0) text += '\x1a';
-        else if (roll < 3) text.append(std::uniform_int_distribution<std::size_t>(100, 700)(rng), 'a');
-        else if (roll < 5) text += "\r\n\r\n";
-        else text += alphabet[pick(rng)];
+        if (roll == 0)
+            text += '\x1a';
+        else if (roll < 3)
+            text.append(std::uniform_int_distribution<std::size_t>(100, 700)(rng), 'a');
+        else if (roll < 5)
+            text += "\r\n\r\n";
+        else
+            text += alphabet[pick(rng)];
     }
     return text;
 }
@@ -72,8 +76,9 @@ void expect_same(scan_mode mode, const std::string& pattern, const std::string& 
     ASSERT_EQ(got.out, test_support::scan_model(mode, pattern, text))
         << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << setup.piece_size
         << ", block " << setup.block_size << (setup.seekable ? ", seekable" : ", a pipe")
-        << (setup.parallel ? ", stretch " + std::to_string(setup.stretch_size) + ", threads " +
-                                 std::to_string(setup.threads) : "")
+        << (setup.parallel
+                ? ", stretch " + std::to_string(setup.stretch_size) + ", threads " + std::to_string(setup.threads)
+                : "")
         << (setup.through_file ? ", from a file" : "");
 }
 
@@ -93,8 +98,7 @@ TEST(differential_test, random_texts_match_the_model) {
         std::string text = random_text(rng);
         std::string pattern = random_pattern(rng, text);
         auto setup = random_setup(rng, 70000);
-        for (scan_mode mode : {scan_mode::title, scan_mode::string})
-            expect_same(mode, pattern, text, setup);
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -107,8 +111,7 @@ TEST(differential_test, generated_memos_match_the_model) {
         if (round % 3 == 1) setup.block_size = 40 + static_cast<std::size_t>(round);  // the headers are 58 bytes
         setup.seekable = round % 2 == 0;
         for (const char* pattern : patterns)
-            for (scan_mode mode : {scan_mode::title, scan_mode::string})
-                expect_same(mode, pattern, text, setup);
+            for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -128,8 +131,7 @@ TEST(differential_test, long_memos_with_scattered_special_bytes) {
         }
         const char* pattern = patterns[round % 7];
         test_support::scan_setup setup{round % 3 == 0 ? std::size_t{4099} : std::size_t{1} << 20};
-        for (scan_mode mode : {scan_mode::title, scan_mode::string})
-            expect_same(mode, pattern, text, setup);
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -153,8 +155,7 @@ TEST(differential_test, lines_longer_than_the_block) {
         setup.block_size = 16 + rng() % 64;
         setup.seekable = round % 2 == 0;
         setup.fail_after_text = round % 5 == 0 && text.find('\x1a') != std::string::npos;
-        for (scan_mode mode : {scan_mode::title, scan_mode::string})
-            expect_same(mode, pattern, text, setup);
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -173,11 +174,10 @@ TEST(differential_test, parallel_stretches_match_the_model) {
         setup.parallel = true;
         setup.stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400);
         setup.held_output = round % 2 ? 0 : rng() % 300;  // stretches wait for their turn to write
-        setup.through_file = round % 4 == 1;  // read by offset through the system's file input
+        setup.through_file = round % 4 == 1;              // read by offset through the system's file input
         for (unsigned threads : {1u, 3u}) {
             setup.threads = threads;
-            for (scan_mode mode : {scan_mode::title, scan_mode::string})
-                expect_same(mode, pattern, text, setup);
+            for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
         }
     }
 }
@@ -231,8 +231,7 @@ TEST(differential_test, a_file_shorter_or_longer_than_at_open_is_read_to_its_end
                 setup.stretch_size = stretch;
                 setup.recorded_size = recorded;
                 std::string seen = recorded < cut ? text : text.substr(0, cut);
-                for (scan_mode mode : {scan_mode::title, scan_mode::string})
-                    expect_same(mode, ":", seen, setup);
+                for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, ":", seen, setup);
             }
         }
     }
@@ -327,8 +326,7 @@ TEST(differential_test, a_run_of_crs_is_followed_no_further_than_the_stretch) {
         setup.stretch_size = 1 + rng() % 200;
         setup.block_size = 16 + rng() % 300;
         for (scan_mode mode : {scan_mode::title, scan_mode::string})
-            for (const char* pattern : {":", "(Sun)", ""})
-                expect_same(mode, pattern, small, setup);
+            for (const char* pattern : {":", "(Sun)", ""}) expect_same(mode, pattern, small, setup);
     }
 }
 
@@ -394,8 +392,9 @@ bool is_output_of_a_cut(std::string_view out, scan_mode mode, const std::string&
         if (text[at] == '\n') cuts.push_back(at + 1);
     for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
         cuts.push_back(at + pattern.size());
-    return std::any_of(cuts.begin(), cuts.end(),
-                       [&](std::size_t cut) { return out == test_support::scan_model(mode, pattern, text.substr(0, cut)); });
+    return std::any_of(cuts.begin(), cuts.end(), [&](std::size_t cut) {
+        return out == test_support::scan_model(mode, pattern, text.substr(0, cut));
+    });
 }
 
 // A matching long line is written from the file read again, a piece at a

@@ -28,9 +28,9 @@ const contains_case cases[] = {
     {"", "", true},
     {"", "abc", true},
     {"a", "", false},
-    {"b\0c"sv, "ab\0cd"sv, true},   // NUL is an ordinary byte
+    {"b\0c"sv, "ab\0cd"sv, true},  // NUL is an ordinary byte
     {"b\0d"sv, "ab\0cd"sv, false},
-    {"\x9f", "\x82\x9f", true},    // no Shift_JIS awareness: trail byte matches
+    {"\x9f", "\x82\x9f", true},  // no Shift_JIS awareness: trail byte matches
     {"\x82", "\x8c\x82\x9f", true},
     {"\x93\xfa", ":\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa", true},
 };
@@ -50,8 +50,9 @@ TEST(line_contains_test, block_search_agrees) {
             std::string block = std::string(pad, '.') + std::string(c.line) + std::string(pad % 7, '.');
             auto prepared = finder::prepare_pattern(c.pattern);
             const char* hit = finder::find_pattern(prepared, block.data(), block.data() + block.size());
-            bool found_in_line = hit != nullptr && (c.pattern.empty() || (hit >= block.data() + pad &&
-                                 hit + c.pattern.size() <= block.data() + pad + c.line.size()));
+            bool found_in_line = hit != nullptr &&
+                                 (c.pattern.empty() || (hit >= block.data() + pad &&
+                                                        hit + c.pattern.size() <= block.data() + pad + c.line.size()));
             if (c.pattern.find('.') == std::string_view::npos) {
                 ASSERT_EQ(found_in_line, c.found) << c.pattern << " pad " << pad;
             }

@@ -64,8 +64,9 @@ TEST_F(lumsift_e2e_test, note_added_in_an_editor_is_found_both_ways) {
     auto r = lumsift({"/s", "dentist", memo});
     EXPECT_EQ(r.out, "# 1990/05/03  :dentist 10:00\r\n");
     r = lumsift({"/t", "05/03", memo});
-    EXPECT_EQ(r.out, "# 1990/05/03 (Thu) " + hyphens + "\r\n:" + kenpo_kinenbi + "\r\n"
-                     ":dentist 10:00\r\n:\r\nEND\r\n\r\n");
+    EXPECT_EQ(r.out, "# 1990/05/03 (Thu) " + hyphens + "\r\n:" + kenpo_kinenbi +
+                         "\r\n"
+                         ":dentist 10:00\r\n:\r\nEND\r\n\r\n");
 #ifdef MEMO_UNDER_WINE
     r = lumsift({"/s", "憲法", memo});  // Windows takes characters, not bytes
 #else
@@ -99,9 +100,11 @@ TEST_F(lumsift_e2e_test, japanese_pattern_and_file_name) {
 
 TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
     test_support::write_whole_file(dir + "/T", "T\n");
-    const std::vector<std::string> calls[] = {
-        {"/s", "x"}, {"/s", "x", memo, "y"}, {"/T", "x", memo}, {"/x", "x", memo}, {"t", "x", memo},
-        {"/", "x", memo}, {"", "x", memo}, {"/s", "x", dir + "/missing"}, {"/s", "x", dir}, {}};
+    const std::vector<std::string> calls[] = {{"/s", "x"},       {"/s", "x", memo, "y"},
+                                              {"/T", "x", memo}, {"/x", "x", memo},
+                                              {"t", "x", memo},  {"/", "x", memo},
+                                              {"", "x", memo},   {"/s", "x", dir + "/missing"},
+                                              {"/s", "x", dir},  {}};
     for (const auto& call : calls) {
         SCOPED_TRACE(call.empty() ? "no arguments" : call[0] + " ... " + call.back());
         auto r = lumsift(call);

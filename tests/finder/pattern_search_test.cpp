@@ -114,7 +114,10 @@ TEST(pattern_search_test, preparing_reads_only_the_pattern) {
 // A text thick with the pattern's rarest byte, and with CRs: the portable
 // search jumps from one to the next, the vector ones test them in bulk.
 TEST(pattern_search_test, texts_thick_with_the_bytes_searched_for) {
-    struct { std::string text; std::size_t hit, special; } cases[] = {
+    struct {
+        std::string text;
+        std::size_t hit, special;
+    } cases[] = {
         {std::string(5000, '\xe3') + "\xe3Q", 5000, std::string::npos},
         {std::string(3000, '\xe3') + "\r" + std::string(3000, '\xe3') + "\xe3Q", 6001, 3000},
         {std::string(4000, '\xe3') + "\x1a\xe3Q", 4001, 4000},

@@ -41,9 +41,18 @@ const fixture fixtures[] = {
     {"crs_after_last_line_are_nothing", scan_mode::title, "", "t\n" + std::string(40, '\r'), "t\r\n"},
     {"crs_then_ctrl_z_are_nothing", scan_mode::title, "", "t\n" + std::string(40, '\r') + "\x1a", "t\r\n"},
     {"line_of_crs_is_empty", scan_mode::title, "", "t\n" + std::string(40, '\r') + "\nu", "t\r\n\r\nu\r\n"},
-    {"ctrl_z_ends_the_text", scan_mode::string, "a", "#\na\n\x1a" "a\n", "# a\r\n"},
-    {"ctrl_z_mid_line", scan_mode::string, "ab", "#\nab\x1a" "cd\nab\n", "# ab\r\n"},
-    {"ctrl_z_first", scan_mode::title, "", "\x1a" "a\n", ""},
+    {"ctrl_z_ends_the_text", scan_mode::string, "a",
+     "#\na\n\x1a"
+     "a\n",
+     "# a\r\n"},
+    {"ctrl_z_mid_line", scan_mode::string, "ab",
+     "#\nab\x1a"
+     "cd\nab\n",
+     "# ab\r\n"},
+    {"ctrl_z_first", scan_mode::title, "",
+     "\x1a"
+     "a\n",
+     ""},
     // The Ctrl-Z in an unfinished line ends the text before the failing read.
     {"ctrl_z_in_unfinished_line_then_read_error", scan_mode::string, "a", "t\nab\x1a", "t ab\r\n", true},
     {"no_empty_lines_is_one_record", scan_mode::string, "x", "t\nx\ny x\n", "t x\r\nt y x\r\n"},
@@ -81,8 +90,8 @@ TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
                     auto got = test_support::scan_bytes(f.mode, f.pattern, f.text,
                                                         {piece, block, seekable, f.read_fails_after});
                     ASSERT_EQ(got.result, finder::scan_result::ok);
-                    ASSERT_EQ(got.out, f.expected) << "piece " << piece << ", block " << block
-                                                   << (seekable ? ", seekable" : ", a pipe");
+                    ASSERT_EQ(got.out, f.expected)
+                        << "piece " << piece << ", block " << block << (seekable ? ", seekable" : ", a pipe");
                 }
     }
 }
@@ -100,8 +109,8 @@ TEST(record_scan_test, fixtures_in_parallel_stretches) {
                     setup.through_file = through_file;
                     auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, setup);
                     ASSERT_EQ(got.result, finder::scan_result::ok);
-                    ASSERT_EQ(got.out, f.expected) << "stretch " << stretch << ", threads " << threads
-                                                   << (through_file ? ", from a file" : "");
+                    ASSERT_EQ(got.out, f.expected)
+                        << "stretch " << stretch << ", threads " << threads << (through_file ? ", from a file" : "");
                 }
     }
 }

@@ -15,11 +15,13 @@ using generator::read_decimal;
 using generator::year_month;
 
 TEST(arguments_test, read_decimal_like_the_c_library_in_16_bits) {
-    struct { const char* text; std::int16_t value; } cases[] = {
-        {"5", 5},           {"05", 5},         {"", 0},           {"x5", 0},
-        {" \t\n\v\f\r7", 7}, {"+12", 12},      {"-12", -12},      {"+-1", 0},
-        {"12abc", 12},      {"32767", 32767},  {"32768", -32768}, {"65541", 5},
-        {"-32769", 32767},  {"65536", 0},      {"- 5", 0},        {"1 2", 1},
+    struct {
+        const char* text;
+        std::int16_t value;
+    } cases[] = {
+        {"5", 5},          {"05", 5},    {"", 0},       {"x5", 0},        {" \t\n\v\f\r7", 7}, {"+12", 12},
+        {"-12", -12},      {"+-1", 0},   {"12abc", 12}, {"32767", 32767}, {"32768", -32768},   {"65541", 5},
+        {"-32769", 32767}, {"65536", 0}, {"- 5", 0},    {"1 2", 1},
     };
     for (auto c : cases) EXPECT_EQ(read_decimal(c.text), c.value) << '"' << c.text << '"';
     // The low 16 bits of a number of any length: 10^100000 is a multiple of 2^16.
@@ -30,8 +32,10 @@ TEST(arguments_test, read_decimal_like_the_c_library_in_16_bits) {
 }
 
 TEST(arguments_test, two_digit_years_are_the_1900s) {
-    struct { std::int16_t given; std::int16_t year; } cases[] = {
-        {0, 1900}, {90, 1990}, {99, 1999}, {100, 100}, {1990, 1990}, {-1, 1899}, {-32768, -30868}};
+    struct {
+        std::int16_t given;
+        std::int16_t year;
+    } cases[] = {{0, 1900}, {90, 1990}, {99, 1999}, {100, 100}, {1990, 1990}, {-1, 1899}, {-32768, -30868}};
     for (auto c : cases) EXPECT_EQ(generator::full_year(c.given), c.year) << c.given;
 }
 
@@ -51,7 +55,7 @@ TEST(arguments_test, choose_year_month) {
         {{"/yabc", "/m2"}, year_month{1900, 2}},
         {{"/m13", "/y90"}, year_month{1990, 13}},  // range is the calendar's to refuse
         {{"/m", "/y90"}, year_month{1990, 0}},
-        {{"/m5", "x"}, year_month{2026, 5}},       // one option: the other from today
+        {{"/m5", "x"}, year_month{2026, 5}},  // one option: the other from today
         {{"a", "b"}, year_month{2026, 12}},
         {{"/y90", "/y91"}, year_month{1991, 12}},  // a later option replaces
         {{"/y90"}, std::nullopt},

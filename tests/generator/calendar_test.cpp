@@ -17,11 +17,9 @@ TEST(calendar_test, weekday_and_length_agree_with_chrono) {
             auto count = days_before_month(static_cast<std::int16_t>(y), static_cast<std::int16_t>(m));
             ASSERT_TRUE(count);
             year_month_day first{year{y}, month{m}, day{1}};
-            ASSERT_EQ(first_weekday(*count), weekday{sys_days{first}}.c_encoding())
-                << y << "/" << m;
+            ASSERT_EQ(first_weekday(*count), weekday{sys_days{first}}.c_encoding()) << y << "/" << m;
             auto last = year_month_day_last{year{y}, month_day_last{month{m}}}.day();
-            ASSERT_EQ(static_cast<unsigned>(month_days[m]), static_cast<unsigned>(last))
-                << y << "/" << m;
+            ASSERT_EQ(static_cast<unsigned>(month_days[m]), static_cast<unsigned>(last)) << y << "/" << m;
             // The count is the day number since 1 January of year 1.
             auto epoch = sys_days{year_month_day{year{1}, January, day{1}}};
             ASSERT_EQ(*count, (sys_days{first} - epoch).count());
@@ -40,8 +38,10 @@ TEST(calendar_test, fixed_points) {
 }
 
 TEST(calendar_test, february_length_by_year) {
-    struct { std::int16_t year; std::int16_t days; } cases[] = {
-        {1900, 28}, {1990, 28}, {1996, 29}, {2000, 29}, {2100, 28}, {0, 29}, {-4, 29}, {-100, 28}};
+    struct {
+        std::int16_t year;
+        std::int16_t days;
+    } cases[] = {{1900, 28}, {1990, 28}, {1996, 29}, {2000, 29}, {2100, 28}, {0, 29}, {-4, 29}, {-100, 28}};
     for (auto c : cases) {
         SCOPED_TRACE(c.year);
         ASSERT_TRUE(days_before_month(c.year, 2));

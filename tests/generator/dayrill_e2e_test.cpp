@@ -41,9 +41,14 @@ TEST(dayrill_e2e_test, may_1990_matches_the_golden_file) {
 }
 
 TEST(dayrill_e2e_test, february_lengths) {
-    struct { std::vector<std::string> args; std::size_t days; } cases[] = {
-        {{"/y2000", "/m2"}, 29}, {{"/y1900", "/m2"}, 28}, {{"/y0", "/m2"}, 28},
-        {{"/y", "/m2"}, 28}, {{"/y96", "/m2"}, 29}};
+    struct {
+        std::vector<std::string> args;
+        std::size_t days;
+    } cases[] = {{{"/y2000", "/m2"}, 29},
+                 {{"/y1900", "/m2"}, 28},
+                 {{"/y0", "/m2"}, 28},
+                 {{"/y", "/m2"}, 28},
+                 {{"/y96", "/m2"}, 29}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
         auto r = dayrill(c.args);
@@ -55,9 +60,9 @@ TEST(dayrill_e2e_test, february_lengths) {
 }
 
 TEST(dayrill_e2e_test, usage_failures_write_only_the_usage_text) {
-    const std::vector<std::string> calls[] = {
-        {"/y90"}, {"/y90", "/m5", "x"}, {"/Y90", "/m5"}, {"/y90", "/M5"}, {"/", "/m5"},
-        {"/y90", "/m13"}, {"/y90", "/m0"}, {"/y90", "/m"}, {"/y90", "/m-1"}, {"/x", "/m5"}, {"a", "b", "c"}};
+    const std::vector<std::string> calls[] = {{"/y90"},         {"/y90", "/m5", "x"}, {"/Y90", "/m5"}, {"/y90", "/M5"},
+                                              {"/", "/m5"},     {"/y90", "/m13"},     {"/y90", "/m0"}, {"/y90", "/m"},
+                                              {"/y90", "/m-1"}, {"/x", "/m5"},        {"a", "b", "c"}};
     for (const auto& call : calls) {
         SCOPED_TRACE(call[0] + (call.size() > 1 ? " " + call[1] : ""));
         auto r = dayrill(call);

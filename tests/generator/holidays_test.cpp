@@ -21,11 +21,13 @@ std::string cp932_to_utf8(std::string_view bytes) {
 }
 
 TEST(holidays_test, the_fourteen_names_in_shift_jis) {
-    struct { std::int16_t key; const char* utf8; } cases[] = {
-        {101, "元旦"},         {115, "成人の日"},  {211, "建国記念の日"}, {320, "春分の日"},
-        {429, "緑の日"},       {503, "憲法記念日"}, {504, "国民の祝日"},   {505, "子供の日"},
-        {915, "敬老の日"},     {923, "秋分の日"},  {1010, "体育の日"},    {1103, "文化の日"},
-        {1123, "勤労感謝の日"}, {1223, "天皇誕生日"}};
+    struct {
+        std::int16_t key;
+        const char* utf8;
+    } cases[] = {{101, "元旦"},          {115, "成人の日"},   {211, "建国記念の日"}, {320, "春分の日"},
+                 {429, "緑の日"},        {503, "憲法記念日"}, {504, "国民の祝日"},   {505, "子供の日"},
+                 {915, "敬老の日"},      {923, "秋分の日"},   {1010, "体育の日"},    {1103, "文化の日"},
+                 {1123, "勤労感謝の日"}, {1223, "天皇誕生日"}};
     for (auto c : cases) {
         SCOPED_TRACE(c.key);
         std::string_view name = generator::holiday_name(c.key);
@@ -35,8 +37,7 @@ TEST(holidays_test, the_fourteen_names_in_shift_jis) {
 }
 
 TEST(holidays_test, every_other_key_is_an_ordinary_day) {
-    const std::int16_t holidays[] = {101, 115, 211, 320, 429, 503, 504, 505,
-                                     915, 923, 1010, 1103, 1123, 1223};
+    const std::int16_t holidays[] = {101, 115, 211, 320, 429, 503, 504, 505, 915, 923, 1010, 1103, 1123, 1223};
     int named = 0;
     for (int month = 0; month <= 13; ++month) {
         for (int day = 0; day <= 99; ++day) {

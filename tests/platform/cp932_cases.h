@@ -36,14 +36,14 @@ struct shown_case {
 inline const shown_case broken_cases[] = {
     {"\x8c\r\n", broken + "\r\n"},
     {"a\x8c", "a" + broken},
-    {"\x8c\x9b\x8c\x9b", "憲憲"},                    // 憲憲
-    {"\x8c\x8c\x9b", "血" + broken},                 // 血, then a lead byte at the end
+    {"\x8c\x9b\x8c\x9b", "憲憲"},     // 憲憲
+    {"\x8c\x8c\x9b", "血" + broken},  // 血, then a lead byte at the end
     {std::string("\x8c\0", 2), broken + std::string(1, '\0')},
-    {"\xb1\xb2", "ｱｲ"},                              // ｱｲ: one byte each
-    {"\x85\x40x", broken + "x"},                     // an unassigned pair
+    {"\xb1\xb2", "ｱｲ"},           // ｱｲ: one byte each
+    {"\x85\x40x", broken + "x"},  // an unassigned pair
     {"\x80|\xa0|\xfd|\xfe|\xff", broken + "|" + broken + "|" + broken + "|" + broken + "|" + broken},
-    {"\x81\x60\x5c\x7e", "～\\~"},                   // ～ \ ~
-    {"\xf0\x40", "\xee\x80\x80"},                    // the first user-defined character, U+E000
+    {"\x81\x60\x5c\x7e", "～\\~"},  // ～ \ ~
+    {"\xf0\x40", "\xee\x80\x80"},   // the first user-defined character, U+E000
 };
 
 }  // namespace test_support

@@ -76,8 +76,9 @@ TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_al
 TEST(file_input_test, a_file_held_open_for_delete_opens) {
     auto path = std::filesystem::temp_directory_path() / "file-input-held-for-delete.txt";
     std::ofstream(path, std::ios::binary) << "held";
-    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     platform::input_file file = platform::open_for_reading(path.string());
     EXPECT_GE(file.handle, 0);

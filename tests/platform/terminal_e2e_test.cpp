@@ -19,8 +19,10 @@ namespace {
 using test_support::kaigi;
 
 const std::string dash_line(39, '-');
-const std::string haisha = "\x8e\x95\x88\xe3\x8e\xd2";                         // 歯医者
-const std::string meeting = ":" + kaigi + " 10:00\x81\x60" "11:00";            // :会議 10:00～11:00
+const std::string haisha = "\x8e\x95\x88\xe3\x8e\xd2";  // 歯医者
+const std::string meeting = ":" + kaigi +
+                            " 10:00\x81\x60"
+                            "11:00";                                            // :会議 10:00～11:00
 const std::string signs = ":\x81\x7c\x81\x61\x81\x91\x81\x92\x81\xca\x81\x5c";  // :－∥￠￡￢―
 const std::string keys = ":C:\\memo ~user";
 
@@ -39,8 +41,10 @@ test_support::run_result piped(const char* locale, const std::vector<std::string
     if (before != nullptr) saved = before;
     ::setenv("LC_ALL", locale, 1);
     auto r = test_support::run_program(argv);
-    if (saved) ::setenv("LC_ALL", saved->c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    if (saved)
+        ::setenv("LC_ALL", saved->c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
     return r;
 }
 
@@ -80,8 +84,8 @@ TEST_F(terminal_e2e_test, typed_words_find_the_memo_and_reach_a_pipe_as_its_byte
         std::string out;
     } cases[] = {
         {{"/s", "会議"}, found(10, meeting)},
-        {{"/s", "〜"}, found(10, meeting)},   // U+301C
-        {{"/s", "～"}, found(10, meeting)},   // U+FF5E
+        {{"/s", "〜"}, found(10, meeting)},  // U+301C
+        {{"/s", "～"}, found(10, meeting)},  // U+FF5E
         {{"/s", "−‖¢£¬—"}, found(24, signs)},
         {{"/s", "－∥￠￡￢―"}, found(24, signs)},
         {{"/s", "¥memo ‾user"}, found(31, keys)},
@@ -187,7 +191,9 @@ TEST_F(terminal_e2e_test, a_big_file_read_in_stretches_is_shown_whole) {
 // A broken character in the memo is one U+FFFD on the terminal and takes
 // nothing after it; the pipe still gets the bytes.
 TEST_F(terminal_e2e_test, a_broken_character_is_one_replacement) {
-    const std::string line = ":" + kaigi + "\x85\x40" "x\x8c\r\n";
+    const std::string line = ":" + kaigi +
+                             "\x85\x40"
+                             "x\x8c\r\n";
     std::string month = test_support::read_whole_file(memo);
     add_line(month, header(1, "Tue") + dash_line + "\r\n", line.substr(0, line.size() - 2));
     test_support::write_whole_file(memo, month);

@@ -100,8 +100,16 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     auto out = string_output(captured.out);
     out->gone = setup.output_gone;
     std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
-    piece_reader reader{text, 0, setup.piece_size, setup.fail_after_text, setup.early_end_at, setup.early_end_stays,
-                        size, setup.bytes_read, setup.empty_read_number, setup.read_error_from};
+    piece_reader reader{text,
+                        0,
+                        setup.piece_size,
+                        setup.fail_after_text,
+                        setup.early_end_at,
+                        setup.early_end_stays,
+                        size,
+                        setup.bytes_read,
+                        setup.empty_read_number,
+                        setup.read_error_from};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
     std::optional<temp_dir> folder;
     platform::input_file file{-1, false, 0};
@@ -118,8 +126,9 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     options.stretch_size = setup.stretch_size;
     options.threads = setup.threads;
     options.held_output = setup.held_output;
-    captured.result = file.handle < 0 && setup.through_file ? finder::scan_result::read_error
-                                                             : finder::scan_records(mode, pattern, source, *out, options);
+    captured.result = file.handle < 0 && setup.through_file
+                          ? finder::scan_result::read_error
+                          : finder::scan_records(mode, pattern, source, *out, options);
     platform::flush(*out);
     if (file.handle >= 0) close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;

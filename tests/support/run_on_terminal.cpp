@@ -40,8 +40,10 @@ bool read_all(int terminal, std::string& into, int timeout_seconds) {
         pollfd ready{terminal, POLLIN, 0};
         if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return true;
         ssize_t got = ::read(terminal, buffer, sizeof buffer);
-        if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR) return true;
+        if (got > 0)
+            into.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            return true;
     }
 }
 

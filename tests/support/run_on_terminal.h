@@ -8,9 +8,9 @@
 namespace test_support {
 
 struct terminal_result {
-    int status = -1;      // exit status, or 128 + signal number
+    int status = -1;  // exit status, or 128 + signal number
     bool timed_out = false;
-    std::string shown;    // every byte the terminal received, exactly
+    std::string shown;  // every byte the terminal received, exactly
 };
 
 // `environment` entries ("LC_ALL=C.UTF-8") are added to the child's own.

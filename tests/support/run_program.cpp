@@ -40,8 +40,7 @@ struct stream {
 run_result run_program(const std::vector<std::string>& argv, const run_options& options) {
     std::signal(SIGPIPE, SIG_IGN);  // a child that exits early must not kill the test
     int out_pipe[2], err_pipe[2], in_pipe[2];
-    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0)
-        throw std::runtime_error("pipe failed");
+    if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) throw std::runtime_error("pipe failed");
     int open_streams = 2;
     if (options.target == stdout_to::gone_reader) {
         ::close(out_pipe[0]);
@@ -76,8 +75,7 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
     ::close(err_pipe[1]);
     ::close(in_pipe[0]);
     // Small inputs only: the pipe holds them without a reader.
-    if (!options.stdin_text.empty())
-        (void)!::write(in_pipe[1], options.stdin_text.data(), options.stdin_text.size());
+    if (!options.stdin_text.empty()) (void)!::write(in_pipe[1], options.stdin_text.data(), options.stdin_text.size());
     ::close(in_pipe[1]);
 
     run_result result;
@@ -86,8 +84,8 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
     while (open_streams > 0) {
         pollfd fds[2];
         for (int i = 0; i < 2; ++i) fds[i] = {streams[i].fd, POLLIN, 0};
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
             result.timed_out = true;
             ::kill(child, SIGKILL);

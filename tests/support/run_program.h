@@ -10,17 +10,17 @@ namespace test_support {
 enum class stdout_to { pipe, dev_full, closed, early_close, file, gone_reader };
 
 struct run_result {
-    int status = -1;          // exit status, or 128 + signal number
+    int status = -1;  // exit status, or 128 + signal number
     bool timed_out = false;
-    std::string out;          // standard output (empty unless piped)
-    std::string err;          // standard error
+    std::string out;  // standard output (empty unless piped)
+    std::string err;  // standard error
 };
 
 struct run_options {
     stdout_to target = stdout_to::pipe;
-    std::string stdin_text;   // fed to standard input
+    std::string stdin_text;  // fed to standard input
     int timeout_seconds = 60;
-    std::size_t early_close_after = 10;  // bytes read before closing, for early_close
+    std::size_t early_close_after = 10;   // bytes read before closing, for early_close
     std::size_t address_space_limit = 0;  // RLIMIT_AS for the child, 0 for none
     std::size_t file_size_limit = 0;      // RLIMIT_FSIZE for the child, 0 for none
     std::string stdout_file;              // appended to, for stdout_to::file

@@ -6,9 +6,7 @@ namespace test_support {
 
 namespace {
 
-bool contains(std::string_view pattern, std::string_view line) {
-    return line.find(pattern) != std::string_view::npos;
-}
+bool contains(std::string_view pattern, std::string_view line) { return line.find(pattern) != std::string_view::npos; }
 
 }  // namespace
 
@@ -37,8 +35,10 @@ std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::st
         }
         if (first_line) {
             first_line = false;
-            if (mode == finder::scan_mode::title) matched = contains(pattern, line);
-            else title = line = line.substr(0, 13);
+            if (mode == finder::scan_mode::title)
+                matched = contains(pattern, line);
+            else
+                title = line = line.substr(0, 13);
         }
         if (mode == finder::scan_mode::string && contains(pattern, line))
             out.append(title).append(" ").append(line).append("\r\n");

@@ -17,8 +17,9 @@ class temp_dir {
 public:
     temp_dir() {
         // Test processes run side by side: a name taken by another is skipped.
-        static std::mt19937_64 names(std::random_device{}() ^ static_cast<std::uint64_t>(
-                                         std::chrono::steady_clock::now().time_since_epoch().count()));
+        static std::mt19937_64 names(
+            std::random_device{}() ^
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
         const std::filesystem::path base = std::filesystem::temp_directory_path();
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::filesystem::path candidate = base / ("memo_test_" + std::to_string(names()));
