@@ -5,6 +5,7 @@
 // bytes, so raw code page 932 from a script still works.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cwchar>
 #include <iconv.h>
 
@@ -16,17 +17,22 @@ namespace platform {
 namespace {
 
 const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+constexpr std::uint32_t last_character = 0x10ffff;
 
 bool all_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether every byte belongs to a whole character of the locale's set.
+// Whether every byte belongs to a whole character of the locale's set. The
+// C library also decodes forms past U+10FFFF (the old five- and six-byte
+// ones among them), which name no character: those are bytes, not text.
 bool valid_in_locale(std::string_view text) {
     std::mbstate_t state{};
     while (!text.empty()) {
-        std::size_t length = std::mbrtowc(nullptr, text.data(), text.size(), &state);
+        wchar_t character = 0;
+        std::size_t length = std::mbrtowc(&character, text.data(), text.size(), &state);
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) return false;
+        if (static_cast<std::uint32_t>(character) > last_character) return false;
         text.remove_prefix(length == 0 ? 1 : length);
     }
     return true;

@@ -136,6 +136,18 @@ TEST_F(terminal_e2e_test, raw_bytes_stand_as_they_are) {
     }
 }
 
+// Bytes that only look like UTF-8 (a form past U+10FFFF, the old five-byte
+// form) are no character: they stand as their bytes too.
+TEST_F(terminal_e2e_test, forms_past_the_last_character_stand_as_bytes) {
+    std::string path = folder.path() + "/past.txt";
+    for (std::string pattern : {"\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80"}) {
+        test_support::write_whole_file(path, "T\r\nx" + pattern + "\r\n");
+        auto r = piped("C.UTF-8", {LUMSIFT_PATH, "/s", pattern, path});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "T x" + pattern + "\r\n");
+    }
+}
+
 // On a terminal the same runs show characters: the UTF-8 form of what a
 // pipe gets. In the C locale the terminal gets the bytes as they are.
 TEST_F(terminal_e2e_test, a_terminal_shows_characters) {
