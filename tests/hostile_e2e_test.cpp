@@ -377,8 +377,10 @@ TEST_F(hostile_e2e_test, every_address_space_runs_it_whole_or_not_at_all) {
 #endif
 }
 
-// Helper threads get the stack size the limit gives: 16 KiB is enough for
-// every path, the parallel one of a big file among them.
+// Helper threads get the stack size the limit gives: a small one is enough
+// for every path, the parallel one of a big file among them. (At 16 KiB the
+// kernel's random stack offset alone kills about one start in a hundred,
+// /bin/true's too, before a program runs; 24 KiB leaves no such chance.)
 TEST_F(hostile_e2e_test, a_small_stack_gives_the_whole_output) {
 #if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
     GTEST_SKIP() << "the sanitizers and an emulator need stacks of their own";
@@ -390,7 +392,7 @@ TEST_F(hostile_e2e_test, a_small_stack_gives_the_whole_output) {
         std::string path = file("memo" + std::to_string(size), text);
         for (const char* pattern : {":", "05/03"}) {
             auto r = run_program(
-                {"/bin/sh", "-c", "ulimit -s 16 && exec \"$0\" \"$@\"", LUMSIFT_PATH, "/s", pattern, path});
+                {"/bin/sh", "-c", "ulimit -s 24 && exec \"$0\" \"$@\"", LUMSIFT_PATH, "/s", pattern, path});
             EXPECT_EQ(r.status, 0);
             EXPECT_TRUE(r.out == test_support::scan_model(scan_mode::string, pattern, text)) << r.out.size();
         }
