@@ -473,6 +473,7 @@ TEST(differential_test, stretches_after_the_end_of_the_text_stop_reading) {
         setup.threads = 3;
         setup.stretch_size = 1u << 20;
         setup.bytes_read = &read;
+        setup.slow_from = setup.stretch_size;  // the first stretch, which ends the text, is read at once
         expect_same(scan_mode::string, "a", text, setup);
         EXPECT_LT(read.load(), (setup.threads + 1) * setup.stretch_size) << "of " << text.size() << " bytes";
     }

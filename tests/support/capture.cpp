@@ -1,11 +1,13 @@
 #include "tests/support/capture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/file_input.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +33,7 @@ struct piece_reader {
     std::atomic<std::uint64_t>* bytes_read;
     std::uint64_t empty_read_number;
     std::uint64_t read_error_from;
+    std::uint64_t slow_from;
     std::atomic<bool> early_end_seen{false};
     std::atomic<std::uint64_t> positioned_reads{0};
 };
@@ -61,6 +64,7 @@ std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, st
     auto* reader = static_cast<piece_reader*>(context);
     if (++reader->positioned_reads == reader->empty_read_number) return 0;
     if (offset >= reader->read_error_from) return -1;
+    if (offset >= reader->slow_from) std::this_thread::sleep_for(std::chrono::microseconds(300));
     capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, reader->read_error_from - offset));
     // Past the end of a file that has shrunk there is nothing; a read past
     // the size the scan was told of is a fault of the scan.
@@ -109,7 +113,8 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
                         size,
                         setup.bytes_read,
                         setup.empty_read_number,
-                        setup.read_error_from};
+                        setup.read_error_from,
+                        setup.slow_from};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
     std::optional<temp_dir> folder;
     platform::input_file file{-1, false, 0};

@@ -43,6 +43,10 @@ struct scan_setup {
     // A bad area from this offset on: positioned reads stop short before it,
     // and fail from it.
     std::uint64_t read_error_from = UINT64_MAX;
+    // A slow disk from this offset on: each positioned read there first
+    // waits a little, so that how the threads happen to be scheduled cannot
+    // decide how far they read.
+    std::uint64_t slow_from = UINT64_MAX;
     std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
     platform::gone_fn output_gone = nullptr;           // the output's probe for a departed reader
     // The text written to a file and read through the system's own file
