@@ -3,7 +3,8 @@
 // keep one rule for a broken character: a lead byte followed by a byte that
 // cannot be its second is a character of its own, and so is a single byte
 // the code page leaves unassigned; each broken character is shown as one
-// U+FFFD, and the byte after it starts the next character.
+// U+FFFD (or `?` in a set that has none), and the byte after it starts the
+// next character.
 #pragma once
 
 #include <cstddef>
