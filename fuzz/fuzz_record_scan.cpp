@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[0] & 0x80) != 0) {
         setup.seekable = setup.parallel = true;
         setup.stretch_size = 1u + (data[1] >> 4);
-        setup.threads = 3;
+        setup.threads = (data[1] & 0x02) != 0 ? 6 : 3;  // six: past four they stop once the output presses
         setup.held_output = (data[0] & 0x20) != 0 ? 0 : 64;
     }
     if ((data[1] & 0x08) != 0 && setup.seekable && !text.empty()) {

@@ -59,6 +59,11 @@ namespace {
 // 12.9 12.7 12.7; the rare word 38.6 23.6 17.4 14.6 14.3 20.9 21.5. Past 6
 // the page cache gives no more.
 constexpr unsigned most_threads = 6;
+// Once the output presses, one thread writes and the rest only scan ahead
+// to hold what they find: past 4 of them, a run that prints most lines is
+// slower, not faster (frequent ':' through a pipe, best of 15: 194 ms with
+// the extra threads stopped, 206 ms with them on, 171 ms with 4 in all).
+constexpr unsigned threads_when_pressed = 4;
 // Stretches: four for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
 // Under output pressure they are an eighth of that, at least a MiB.
@@ -108,6 +113,7 @@ struct run {
     std::condition_variable turn_passed{};
     // Guarded by `lock`:
     std::uint64_t next_size = 0;   // how big the next stretch is
+    bool pressed = false;          // a stretch has waited with what it may keep full
     std::uint64_t claimed = 0;     // stretches handed out so far
     std::uint64_t cursor = 0;      // where the next one begins
     std::uint64_t turn = 0;        // the stretch whose output goes out now
@@ -244,10 +250,12 @@ bool wait_for_turn(stretch& part) {
     return take_turn_locked(shared, part) == turn_state::now;
 }
 
-// A stretch had to wait with its output full: later ones are made small.
+// A stretch had to wait with its output full: later ones are made small,
+// and the threads past the first few claim no more.
 void press(run& shared) {
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.next_size = std::min(shared.next_size, shared.small_stretch);
+    shared.pressed = true;
 }
 
 // Whether the stretch may write now, waiting for its turn when what it may
@@ -429,13 +437,15 @@ void scan_stretch(run& shared, worker_memory& memory, std::uint64_t index, std::
     finish_scanned(shared, part);
 }
 
-// The next stretch to scan, in the order of the text; false when there is
-// none left, or the run has stopped or its text has ended. It waits while
-// the ring of records is full.
-bool claim(run& shared, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
+// The next stretch for thread `worker` to scan, in the order of the text;
+// false when there is none left, the run has stopped or its text has ended,
+// or the output presses and this thread is one too many. It waits while the
+// ring of records is full.
+bool claim(run& shared, std::size_t worker, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
     std::unique_lock<std::mutex> hold(shared.lock);
     auto nothing_left = [&] {
-        return shared.stopped || shared.cursor >= shared.file.size || shared.claimed >= shared.text_ends_before;
+        return shared.stopped || shared.cursor >= shared.file.size || shared.claimed >= shared.text_ends_before ||
+               (shared.pressed && worker >= threads_when_pressed);
     };
     shared.turn_passed.wait(hold, [&] { return nothing_left() || shared.claimed < shared.turn + stretches_ahead; });
     if (nothing_left()) return false;
@@ -447,9 +457,10 @@ bool claim(run& shared, std::uint64_t& index, std::uint64_t& begin, std::uint64_
     return true;
 }
 
-// What one thread does: stretch after stretch, as long as there are any.
-void work(run& shared, worker_memory& memory) {
-    for (std::uint64_t index, begin, next; claim(shared, index, begin, next);)
+// What thread `worker` does (0 is the one that started the scan, which
+// never stops early): stretch after stretch, as long as there are any.
+void work(run& shared, worker_memory& memory, std::size_t worker) {
+    for (std::uint64_t index, begin, next; claim(shared, worker, index, begin, next);)
         scan_stretch(shared, memory, index, begin, next);
 }
 
@@ -504,7 +515,7 @@ std::vector<std::thread> start_helpers(run& shared, std::vector<std::unique_ptr<
     }
     for (std::size_t i = 1; i < workers.size(); ++i) {
         try {
-            helpers.emplace_back(work, std::ref(shared), std::ref(*workers[i]));
+            helpers.emplace_back(work, std::ref(shared), std::ref(*workers[i]), i);
         } catch (const std::exception&) {  // no thread, or no memory for one
             break;                         // fewer threads: the others work through the rest
         }
@@ -538,7 +549,7 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     std::vector<std::thread> helpers = start_helpers(shared, workers);
     if (helpers.empty() && !alone_is_asked) return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    work(shared, *workers.front());
+    work(shared, *workers.front(), 0);
     for (std::thread& helper : helpers) helper.join();
     if (shared.result == scan_result::output_failed) out.failed = true;
     return shared.result;

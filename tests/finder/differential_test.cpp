@@ -175,7 +175,8 @@ TEST(differential_test, parallel_stretches_match_the_model) {
         setup.stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400);
         setup.held_output = round % 2 ? 0 : rng() % 300;  // stretches wait for their turn to write
         setup.through_file = round % 4 == 1;              // read by offset through the system's file input
-        for (unsigned threads : {1u, 3u}) {
+        // Six threads: once the output presses, the ones past the fourth stop.
+        for (unsigned threads : {1u, 3u, 6u}) {
             setup.threads = threads;
             for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
         }
