@@ -4,7 +4,6 @@
 // into the locale's set, so a person reads the Japanese there.
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -54,13 +53,6 @@ bool write_to_terminal(void*, const char* bytes, std::size_t size) {
     return write_decoded(the_terminal, {bytes, size}, write_bytes);
 }
 
-// Every exit goes through the usage failure or finish, both of which flush
-// first. A lead byte still held then ends the output: it is shown as a
-// broken character, and if even that cannot be written the run has failed.
-void show_held_lead_byte() {
-    if (!standard_output().failed && !write_decoded_end(the_terminal, write_bytes)) std::_Exit(1);
-}
-
 // A pipe whose reader has left reports an error condition to poll.
 bool reader_gone(void*) {
     pollfd probe{STDOUT_FILENO, 0, 0};
@@ -81,7 +73,6 @@ text_output make_standard_output() {
     if (set == nullptr || ::isatty(STDOUT_FILENO) != 1 || !open_terminal_text(the_terminal, set))
         return {write_all, reader_gone, nullptr, false, 0, {}};
     on_terminal = true;
-    std::atexit(show_held_lead_byte);
     return {write_to_terminal, reader_gone, nullptr, false, 0, {}};
 }
 
@@ -98,7 +89,8 @@ text_output& standard_output() {
 
 // The last step of a run that succeeded: some file systems report a failed
 // write only at the close. A lead byte still held is the output's last
-// character, so it is shown first.
+// character, so it is shown first. (The usage failure needs no such step:
+// its text ends in a line end, which leaves nothing held.)
 bool close_standard_output() {
     if (on_terminal && !write_decoded_end(the_terminal, write_bytes)) return false;
     // EBADF: it was never open (whoever started us closed it), so nothing

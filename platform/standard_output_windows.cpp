@@ -6,8 +6,6 @@
 // right on a console of any code page.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "platform/console_text.h"
 #include "platform/text_output.h"
 
@@ -65,21 +63,11 @@ bool write_to_console(void* context, const char* bytes, std::size_t size) {
     return true;
 }
 
-// Every exit goes through the usage failure or finish, both of which flush
-// first. A lead byte still held then ends the output: it is shown alone, and
-// if even that cannot be written the run has failed.
-void show_held_lead_byte() {
-    std::size_t units = decode_cp932_end(the_console.decoder, the_console.wide);
-    if (!standard_output().failed && !write_units(the_console.handle, the_console.wide, units))
-        TerminateProcess(GetCurrentProcess(), 1);
-}
-
 text_output make_standard_output() {
     HANDLE out = output_handle();
     DWORD mode = 0;
     if (out == nullptr || !GetConsoleMode(out, &mode)) return {write_all, nullptr, nullptr, false, 0, {}};
     the_console.handle = out;
-    std::atexit(show_held_lead_byte);
     return {write_to_console, nullptr, &the_console, false, 0, {}};
 }
 
@@ -90,6 +78,18 @@ text_output& standard_output() {
     // before a write: a write that fails is what tells.
     static text_output out = make_standard_output();
     return out;
+}
+
+// The last step of a run that succeeded: a file on a network share may
+// report a failed write only at the close. A console is not closed: a lead
+// byte still held is its last character, shown alone. (The usage failure
+// needs no such step: its text ends in a line end, which leaves nothing held.)
+bool close_standard_output() {
+    HANDLE out = output_handle();
+    if (out == nullptr) return true;  // nothing written went astray: a write would have failed
+    if (out != the_console.handle) return CloseHandle(out) != 0;
+    std::size_t units = decode_cp932_end(the_console.decoder, the_console.wide);
+    return write_units(out, the_console.wide, units);
 }
 
 }  // namespace platform
