@@ -40,8 +40,8 @@ std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std
 }
 
 bool is_standard_output(const input_file& file) {
-    struct stat in {
-    }, out{};
+    struct stat in = {};
+    struct stat out = {};
     if (!file.regular || ::fstat(static_cast<int>(file.handle), &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0)
         return false;
     return S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
