@@ -10,6 +10,7 @@
 
 #include "finder/search/search_kernels.h"
 #include "memo_text/reading_rules.h"
+#include "tests/support/search_references.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ const char* first_special(const char* from, const char* end) {
     for (const char* at = from; at < end; ++at)
         if (memo_text::rules_act_at(at, end)) return at;
     return nullptr;
-}
-
-// From a line start over complete lines: the first empty one, and whether
-// every line before it ended in CR LF.
-finder::empty_line first_empty_line(std::string_view lines) {
-    bool all_cr_lf = true;
-    for (std::size_t start = 0; start < lines.size();) {
-        std::size_t lf = lines.find('\n', start);
-        if (lf == start || (lf == start + 1 && lines[start] == '\r')) return {lines.data() + start, all_cr_lf};
-        all_cr_lf = all_cr_lf && lines[lf - 1] == '\r';
-        start = lf + 1;
-    }
-    return {lines.data() + lines.size(), all_cr_lf};
 }
 
 }  // namespace
@@ -45,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t hit = text.find(pattern);
     const char* want_hit = hit == std::string_view::npos ? nullptr : begin + hit;
     std::string_view lines = text.substr(0, text.rfind('\n') + 1);
-    finder::empty_line want_empty = first_empty_line(lines);
+    finder::empty_line want_empty = test_support::reference_empty_line(lines.data(), lines.data() + lines.size());
     for (const auto& kernels : finder::available_search_kernels()) {
         if (kernels.find_pattern(prepared, begin, end) != want_hit) std::abort();
         if (kernels.find_special_byte(begin, end) != first_special(begin, end)) std::abort();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/scan_model.h"
+#include "tests/support/search_references.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ const char* reference_special(const char* from, const char* end) {
         if (test_support::clean_text(stretch) != cr_lf_as_line_feed(stretch)) return at;
     }
     return nullptr;
-}
-
-finder::empty_line reference_empty_line(const char* from, const char* end) {
-    bool all_cr_lf = true;
-    for (const char* line = from; line < end;) {
-        const char* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        if (lf == line || (lf == line + 1 && *line == '\r')) return {line, all_cr_lf};
-        all_cr_lf = all_cr_lf && lf[-1] == '\r';
-        line = lf + 1;
-    }
-    return {end, all_cr_lf};
 }
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -84,7 +74,7 @@ TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
         // Empty-line search runs on complete lines from a line start.
         std::string lines = text.substr(0, text.rfind('\n') + 1);
         const char* lines_end = lines.data() + lines.size();
-        finder::empty_line want = reference_empty_line(lines.data(), lines_end);
+        finder::empty_line want = test_support::reference_empty_line(lines.data(), lines_end);
         for (const auto& kernels : finder::available_search_kernels()) {
             SCOPED_TRACE(kernels.name);
             ASSERT_EQ(kernels.find_special_byte(begin, end), reference_special(begin, end)) << round;
