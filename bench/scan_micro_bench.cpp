@@ -58,14 +58,6 @@ void scan(benchmark::State& state, finder::scan_mode mode, const char* pattern) 
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(memo_text().size()));
 }
 
-void find_pattern_rare(benchmark::State& state) {
-    auto prepared = finder::prepare_pattern("zyzzyva");
-    const std::string& text = memo_text();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(finder::find_pattern(prepared, text.data(), text.data() + text.size()));
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
-}
-
 constexpr std::size_t block = 256 * 1024;
 
 // Every stop in the text, 256 KiB block by block, as the line scan takes them:
@@ -131,7 +123,6 @@ BENCHMARK_CAPTURE(scan, string_rare, finder::scan_mode::string, "zyzzyva");
 BENCHMARK_CAPTURE(scan, string_frequent, finder::scan_mode::string, ":");
 BENCHMARK_CAPTURE(scan, string_empty, finder::scan_mode::string, "");
 BENCHMARK_CAPTURE(scan, title_thu, finder::scan_mode::title, "(Thu)");
-BENCHMARK(find_pattern_rare);
 BENCHMARK_CAPTURE(block_stops, rare, "zyzzyva", false);
 BENCHMARK_CAPTURE(block_stops, meeting, "meeting", false);
 BENCHMARK_CAPTURE(block_stops, ten, "10:00", false);
