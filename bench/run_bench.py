@@ -65,9 +65,11 @@ def peak_kib(argv, env=None):
         return int(open(report.name).read().split()[-1])
 
 
-def measure_turns(commands, runs):
+def measure_turns(commands, runs, peaks=0):
     """Each (argv, env) run `runs` times, taking turns after a warm-up:
-    (best seconds, peak KiB, bytes written, exit status) for each."""
+    (best seconds, peak KiB, bytes written, exit status) for each. Peak
+    memory costs a run more, so only the first `peaks` commands get it; the
+    others report 0."""
     for argv, env in commands:
         run_once(argv, env)
     results = [[] for _ in commands]
@@ -75,14 +77,14 @@ def measure_turns(commands, runs):
         for (argv, env), got in zip(commands, results):
             got.append(run_once(argv, env))
     measured = []
-    for (argv, env), got in zip(commands, results):
-        peak = peak_kib(argv, env) if os.path.exists("/usr/bin/time") else 0
+    for index, ((argv, env), got) in enumerate(zip(commands, results)):
+        peak = peak_kib(argv, env) if index < peaks and os.path.exists("/usr/bin/time") else 0
         measured.append((min(r[0] for r in got), peak, got[0][2], got[0][3]))
     return measured
 
 
-def measure(argv, runs, env=None):
-    return measure_turns([(argv, env)], runs)[0]
+def measure(argv, runs, env=None, peak=False):
+    return measure_turns([(argv, env)], runs, peaks=1 if peak else 0)[0]
 
 
 def pread_floor(program, memo, runs):
@@ -101,7 +103,7 @@ def startup(dayrill, lumsift, data, runs):
     base = measure([b"/bin/true"], runs)[0]
     print(f"start-up, best of {runs}: /bin/true {base * 1000:.2f} ms")
     for argv in ([dayrill, "/y90", "/m5"], [lumsift, "/t", "(Sun)", month]):
-        t, peak, _, _ = measure([a.encode() for a in argv], runs)
+        t, peak, _, _ = measure([a.encode() for a in argv], runs, peak=True)
         print(f"  {' '.join(os.path.basename(a) for a in argv):28} {t * 1000:.2f} ms  "
               f"{t / base:.2f} x /bin/true  peak {peak} KiB")
 
@@ -128,7 +130,7 @@ def compare(name, lumsifts, largs, pattern, rg_regex, memo, runs, c_env, grep, r
         rg_pattern = rg_bytes(pattern).encode() if rg_regex else pattern
         flags = [b"-a", b"--no-mmap"] + ([] if rg_regex else [b"-F"])
         commands.append(([rg.encode()] + flags + [b"-e", rg_pattern, memo.encode()], None))
-    measured = measure_turns(commands, runs)
+    measured = measure_turns(commands, runs, peaks=len(lumsifts))
     theirs_grep = measured[len(lumsifts)]
     theirs_rg = measured[len(lumsifts) + 1] if rg else None
     best = min(theirs_grep[0], theirs_rg[0] if theirs_rg else float("inf"))
