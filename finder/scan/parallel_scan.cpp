@@ -500,9 +500,9 @@ unsigned thread_count(const scan_options& options) {
     return std::min(platform::usable_cores(), most_threads);
 }
 
-std::uint64_t stretch_size(std::uint64_t size, const scan_options& options) {
+std::uint64_t stretch_size(std::uint64_t size, const scan_options& options, unsigned threads) {
     if (options.stretch_size != 0) return options.stretch_size;
-    return std::clamp(size / (thread_count(options) * stretches_per_thread), smallest_stretch, largest_stretch);
+    return std::clamp(size / (threads * stretches_per_thread), smallest_stretch, largest_stretch);
 }
 
 // The helpers, each with its memory; as many as the system gives threads for.
@@ -532,7 +532,9 @@ bool scans_in_parallel(text_source source, const scan_options& options) {
 scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, text_source source,
                                      platform::text_output& out, const scan_options& options) {
     if (!platform::flush(out)) return scan_result::output_failed;
-    std::uint64_t size = stretch_size(source.size, options);
+    // The cores are asked once: the count sizes the stretches and the threads alike.
+    unsigned threads = thread_count(options);
+    std::uint64_t size = stretch_size(source.size, options, threads);
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
                                                     : std::max(smallest_stretch, size / pressure_shrink);
     size -= size % small;  // stretches meet only at multiples of the small size
@@ -540,12 +542,12 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     shared.next_size = size;
     shared.records.reset(new (std::nothrow) stretch_record[stretches_ahead]);
     std::vector<std::unique_ptr<worker_memory>> workers;
-    if (shared.records != nullptr) workers = make_workers(shared, thread_count(options));
+    if (shared.records != nullptr) workers = make_workers(shared, threads);
     // Without memory for every thread's part, or without the threads, the
     // file is scanned the one-thread way, in the first thread's memory.
     if (workers.empty()) return scan_records_alone(mode, pattern, source, out, options);
     bool alone_is_asked = options.threads == 1;
-    if (workers.size() < thread_count(options) && !alone_is_asked)
+    if (workers.size() < threads && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     std::vector<std::thread> helpers = start_helpers(shared, workers);
     if (helpers.empty() && !alone_is_asked) return scan_records_in(workers.front()->scan, mode, pattern, source, out);
