@@ -19,8 +19,15 @@ else()
 endif()
 option(MEMO_STATIC_PROGRAMS "Link dayrill and lumsift fully statically" ${memo_static_default})
 
-set(memo_program_link_options "")
+# Whether a sanitizer is built in: the tests ask too.
 if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
+  set(memo_sanitized ON)
+else()
+  set(memo_sanitized OFF)
+endif()
+
+set(memo_program_link_options "")
+if(memo_sanitized)
   message(STATUS "Sanitizer flags: dayrill and lumsift are linked against shared libraries")
 else()
   if(MEMO_STATIC_PROGRAMS)
