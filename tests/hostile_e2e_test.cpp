@@ -386,13 +386,14 @@ TEST_F(hostile_e2e_test, a_small_stack_gives_the_whole_output) {
     GTEST_SKIP() << "the sanitizers and an emulator need stacks of their own";
 #else
     std::string month = may_1990();
+    run_options small;
+    small.stack_limit = 24u << 10;
     for (std::size_t size : {month.size(), std::size_t{16u << 20}}) {
         SCOPED_TRACE(size);
         std::string text = repeated(month, size);
         std::string path = file("memo" + std::to_string(size), text);
         for (const char* pattern : {":", "05/03"}) {
-            auto r = run_program(
-                {"/bin/sh", "-c", "ulimit -s 24 && exec \"$0\" \"$@\"", LUMSIFT_PATH, "/s", pattern, path});
+            auto r = run_program({LUMSIFT_PATH, "/s", pattern, path}, small);
             EXPECT_EQ(r.status, 0);
             EXPECT_TRUE(r.out == test_support::scan_model(scan_mode::string, pattern, text)) << r.out.size();
         }

@@ -6,19 +6,8 @@
 #include <string>
 
 #include "tests/support/run_program.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
-
-// Converts Shift_JIS bytes to UTF-8 with the system's iconv, an oracle
-// independent of the escapes in the table.
-std::string cp932_to_utf8(std::string_view bytes) {
-    test_support::temp_dir folder;
-    test_support::write_whole_file(folder.path() + "/in", std::string(bytes));
-    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t UTF-8 " + folder.path() + "/in"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-}
 
 TEST(holidays_test, the_fourteen_names_in_shift_jis) {
     struct {
@@ -32,7 +21,8 @@ TEST(holidays_test, the_fourteen_names_in_shift_jis) {
         SCOPED_TRACE(c.key);
         std::string_view name = generator::holiday_name(c.key);
         EXPECT_LE(name.size(), 12u);
-        EXPECT_EQ(cp932_to_utf8(name), c.utf8);
+        // The system's iconv: an oracle independent of the escapes in the table.
+        EXPECT_EQ(test_support::iconv_from_cp932(name, "UTF-8"), c.utf8);
     }
 }
 

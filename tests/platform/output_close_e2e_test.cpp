@@ -14,9 +14,10 @@ namespace {
 using test_support::run_program;
 
 // The program run with the failing close preloaded.
-std::vector<std::string> close_fails(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), {"/usr/bin/env", "LD_PRELOAD=" CLOSE_FAILS_PRELOAD});
-    return argv;
+test_support::run_options close_fails() {
+    test_support::run_options options;
+    options.environment = {"LD_PRELOAD=" CLOSE_FAILS_PRELOAD};
+    return options;
 }
 
 TEST(output_close_e2e_test, a_failed_close_is_a_failed_write) {
@@ -40,7 +41,7 @@ TEST(output_close_e2e_test, a_failed_close_is_a_failed_write) {
         SCOPED_TRACE(c.name);
         auto plain = run_program(c.argv);
         EXPECT_EQ(plain.status, 0);
-        auto failing = run_program(close_fails(c.argv));
+        auto failing = run_program(c.argv, close_fails());
         EXPECT_EQ(failing.status, 1);
         EXPECT_TRUE(failing.out == c.out) << failing.out.size() << " bytes";  // the usage text is dropped
         EXPECT_EQ(failing.err, "");

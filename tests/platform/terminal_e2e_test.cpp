@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,18 +33,11 @@ std::string stamp(int day) {
 
 std::string header(int day, const char* weekday) { return stamp(day) + " (" + weekday + ") "; }
 
-// A program run into a pipe with LC_ALL set for it; the tests' own locale is put back.
+// A program run into a pipe with LC_ALL set for it.
 test_support::run_result piped(const char* locale, const std::vector<std::string>& argv) {
-    const char* before = std::getenv("LC_ALL");
-    std::optional<std::string> saved;
-    if (before != nullptr) saved = before;
-    ::setenv("LC_ALL", locale, 1);
-    auto r = test_support::run_program(argv);
-    if (saved)
-        ::setenv("LC_ALL", saved->c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
-    return r;
+    test_support::run_options in_locale;
+    in_locale.environment = {std::string("LC_ALL=") + locale};
+    return test_support::run_program(argv, in_locale);
 }
 
 class terminal_e2e_test : public ::testing::Test {
@@ -103,16 +95,8 @@ TEST_F(terminal_e2e_test, typed_words_find_the_memo_and_reach_a_pipe_as_its_byte
 }
 
 #if !defined(MEMO_UNDER_EMULATOR)
-// What the locale's set turns code page 932 into: the system's iconv, an oracle.
-std::string converted(const std::string& cp932, const std::string& to) {
-    test_support::run_options options;
-    options.stdin_text = cp932;
-    auto r = test_support::run_program({"/bin/sh", "-c", "iconv -f CP932 -t " + to}, options);
-    EXPECT_EQ(r.status, 0);
-    return r.out;
-}
-
-std::string in_utf8(const std::string& cp932) { return converted(cp932, "UTF-8"); }
+// What a UTF-8 terminal turns code page 932 into: the system's iconv, an oracle.
+std::string in_utf8(const std::string& cp932) { return test_support::iconv_from_cp932(cp932, "UTF-8"); }
 
 // Raw code page 932 from an older script is not UTF-8: it stands as its
 // bytes. In the C locale nothing is converted: the UTF-8 word is its bytes.
@@ -181,7 +165,7 @@ TEST_F(terminal_e2e_test, an_euc_jp_terminal) {
     const std::string typed = "\xb2\xf1\xb5\xc4";  // 会議 in EUC-JP
     auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", typed, memo}, {"LC_ALL=ja_JP.eucJP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.shown, converted(found(10, meeting), "EUC-JP"));
+    EXPECT_EQ(r.shown, test_support::iconv_from_cp932(found(10, meeting), "EUC-JP"));
     EXPECT_EQ(piped("ja_JP.eucJP", {LUMSIFT_PATH, "/s", typed, memo}).out, found(10, meeting));
 }
 

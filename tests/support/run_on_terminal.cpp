@@ -17,18 +17,11 @@
 #include <pty.h>
 #endif
 
+#include "tests/support/run_program.h"
+
 namespace test_support {
 
 namespace {
-
-[[noreturn]] void start(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-}
 
 // Reads until the terminal's far side is closed (EIO on Linux, end on the BSDs).
 bool read_all(int terminal, std::string& into, int timeout_seconds) {
@@ -59,7 +52,7 @@ terminal_result run_on_terminal(const std::vector<std::string>& argv, const std:
     int terminal = -1;
     pid_t child = ::forkpty(&terminal, nullptr, &raw, nullptr);
     if (child < 0) return result;
-    if (child == 0) start(argv, environment);
+    if (child == 0) exec_program(argv, environment);
     if (!read_all(terminal, result.shown, timeout_seconds)) {
         result.timed_out = true;
         ::kill(child, SIGKILL);

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace test_support {
 
 namespace {
@@ -37,6 +39,15 @@ struct stream {
 
 }  // namespace
 
+void exec_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
 run_result run_program(const std::vector<std::string>& argv, const run_options& options) {
     std::signal(SIGPIPE, SIG_IGN);  // a child that exits early must not kill the test
     int out_pipe[2], err_pipe[2], in_pipe[2];
@@ -55,21 +66,19 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
         ::dup2(in_pipe[0], STDIN_FILENO);
         ::dup2(err_pipe[1], STDERR_FILENO);
         redirect_stdout(options, out_pipe[1]);
-        if (options.address_space_limit != 0) {
-            rlimit limit{options.address_space_limit, options.address_space_limit};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        if (options.file_size_limit != 0) {
-            rlimit limit{options.file_size_limit, options.file_size_limit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+        const struct {
+            int resource;
+            std::size_t size;
+        } limits[] = {{RLIMIT_AS, options.address_space_limit},
+                      {RLIMIT_FSIZE, options.file_size_limit},
+                      {RLIMIT_STACK, options.stack_limit}};
+        for (const auto& limit : limits) {
+            rlimit both{limit.size, limit.size};
+            if (limit.size != 0) ::setrlimit(limit.resource, &both);
         }
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]})
             if (fd >= 0) ::close(fd);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        exec_program(argv, options.environment);
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
@@ -123,6 +132,15 @@ std::string read_whole_file(const std::string& path) {
 
 void write_whole_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string iconv_from_cp932(std::string_view bytes, const std::string& to) {
+    temp_dir folder;
+    const std::string path = folder.path() + "/cp932";
+    write_whole_file(path, std::string(bytes));
+    auto r = run_program({"/bin/sh", "-c", "exec iconv -f CP932 -t \"$0\" \"$1\"", to, path});
+    if (r.status != 0) throw std::runtime_error("iconv -f CP932 -t " + to + " failed: " + r.err);
+    return r.out;
 }
 
 }  // namespace test_support

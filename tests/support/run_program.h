@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_support {
@@ -20,14 +21,26 @@ struct run_options {
     stdout_to target = stdout_to::pipe;
     std::string stdin_text;  // fed to standard input
     int timeout_seconds = 60;
-    std::size_t early_close_after = 10;   // bytes read before closing, for early_close
-    std::size_t address_space_limit = 0;  // RLIMIT_AS for the child, 0 for none
-    std::size_t file_size_limit = 0;      // RLIMIT_FSIZE for the child, 0 for none
-    std::string stdout_file;              // appended to, for stdout_to::file
-    bool nonblocking_stdout = false;      // the pipe to the child is left non-blocking
+    std::size_t early_close_after = 10;    // bytes read before closing, for early_close
+    std::size_t address_space_limit = 0;   // RLIMIT_AS for the child, 0 for none
+    std::size_t file_size_limit = 0;       // RLIMIT_FSIZE for the child, 0 for none
+    std::size_t stack_limit = 0;           // RLIMIT_STACK for the child, 0 for none
+    std::vector<std::string> environment;  // entries ("LC_ALL=C") added to the child's own
+    std::string stdout_file;               // appended to, for stdout_to::file
+    bool nonblocking_stdout = false;       // the pipe to the child is left non-blocking
 };
 
 run_result run_program(const std::vector<std::string>& argv, const run_options& options = {});
+
+// In a child just forked: `environment` added to its own, then `argv` run in
+// its place; status 127 when it cannot be.
+[[noreturn]] void exec_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+
+// `bytes` of code page 932 in the character set `to`, by the system's iconv:
+// an oracle independent of the programs' own converters. The bytes reach it
+// through a file, so a big text cannot fill a pipe that nobody reads yet.
+// Throws when iconv fails.
+std::string iconv_from_cp932(std::string_view bytes, const std::string& to);
 
 // The whole content of a file, and writing one.
 std::string read_whole_file(const std::string& path);
