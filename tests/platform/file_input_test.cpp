@@ -74,7 +74,8 @@ TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_al
 // Editors, backup and sync tools hold a file open with delete access, and
 // share all of it: the file can still be searched.
 TEST(file_input_test, a_file_held_open_for_delete_opens) {
-    auto path = std::filesystem::temp_directory_path() / "file-input-held-for-delete.txt";
+    test_support::temp_dir folder;
+    auto path = std::filesystem::path(folder.path()) / "held.txt";
     std::ofstream(path, std::ios::binary) << "held";
     HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | DELETE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
