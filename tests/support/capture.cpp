@@ -22,18 +22,12 @@ namespace test_support {
 
 namespace {
 
+// The text as a file that the setup's faults act on.
 struct piece_reader {
     std::string_view text;
-    std::size_t at;
-    std::size_t piece_size;
-    bool fail_after_text;
-    std::uint64_t early_end_at;
-    bool early_end_stays;
+    const scan_setup& setup;
     std::uint64_t recorded_size;
-    std::atomic<std::uint64_t>* bytes_read;
-    std::uint64_t empty_read_number;
-    std::uint64_t read_error_from;
-    std::uint64_t slow_from;
+    std::size_t at = 0;
     std::atomic<bool> early_end_seen{false};
     std::atomic<std::uint64_t> positioned_reads{0};
 };
@@ -41,20 +35,20 @@ struct piece_reader {
 // How many of `n` bytes from `offset` a positioned read returns: none or
 // fewer where the file once ended.
 std::size_t readable(piece_reader& reader, std::uint64_t offset, std::size_t n) {
-    if (offset < reader.early_end_at && reader.early_end_at - offset < n)
-        n = static_cast<std::size_t>(reader.early_end_at - offset);
-    else if (offset == reader.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
+    if (offset < reader.setup.early_end_at && reader.setup.early_end_at - offset < n)
+        n = static_cast<std::size_t>(reader.setup.early_end_at - offset);
+    else if (offset == reader.setup.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
         n = 0;
-    else if (offset >= reader.early_end_at && reader.early_end_stays)
+    else if (offset >= reader.setup.early_end_at && reader.setup.early_end_stays)
         n = 0;
-    if (reader.bytes_read != nullptr) *reader.bytes_read += n;
+    if (reader.setup.bytes_read != nullptr) *reader.setup.bytes_read += n;
     return n;
 }
 
 std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
-    if (reader->at == reader->text.size() && reader->fail_after_text) return -1;
-    std::size_t n = std::min({capacity, reader->piece_size, reader->text.size() - reader->at});
+    if (reader->at == reader->text.size() && reader->setup.fail_after_text) return -1;
+    std::size_t n = std::min({capacity, reader->setup.piece_size, reader->text.size() - reader->at});
     std::memcpy(into, reader->text.data() + reader->at, n);
     reader->at += n;
     return static_cast<std::ptrdiff_t>(n);
@@ -62,15 +56,15 @@ std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
 
 std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
-    if (++reader->positioned_reads == reader->empty_read_number) return 0;
-    if (offset >= reader->read_error_from) return -1;
-    if (offset >= reader->slow_from) std::this_thread::sleep_for(std::chrono::microseconds(300));
-    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, reader->read_error_from - offset));
+    if (++reader->positioned_reads == reader->setup.empty_read_number) return 0;
+    if (offset >= reader->setup.read_error_from) return -1;
+    if (offset >= reader->setup.slow_from) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, reader->setup.read_error_from - offset));
     // Past the end of a file that has shrunk there is nothing; a read past
     // the size the scan was told of is a fault of the scan.
     if (offset > reader->text.size()) return offset <= reader->recorded_size ? 0 : -1;
     std::size_t left = reader->text.size() - static_cast<std::size_t>(offset);
-    std::size_t n = readable(*reader, offset, std::min({capacity, reader->piece_size, left}));
+    std::size_t n = readable(*reader, offset, std::min({capacity, reader->setup.piece_size, left}));
     std::memcpy(into, reader->text.data() + offset, n);
     return static_cast<std::ptrdiff_t>(n);
 }
@@ -104,17 +98,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     auto out = string_output(captured.out);
     out->gone = setup.output_gone;
     std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
-    piece_reader reader{text,
-                        0,
-                        setup.piece_size,
-                        setup.fail_after_text,
-                        setup.early_end_at,
-                        setup.early_end_stays,
-                        size,
-                        setup.bytes_read,
-                        setup.empty_read_number,
-                        setup.read_error_from,
-                        setup.slow_from};
+    piece_reader reader{text, setup, size};
     finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
     std::optional<temp_dir> folder;
     platform::input_file file{-1, false, 0};
