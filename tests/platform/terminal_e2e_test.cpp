@@ -189,14 +189,14 @@ TEST_F(terminal_e2e_test, a_big_file_read_in_stretches_is_shown_whole) {
 TEST_F(terminal_e2e_test, a_broken_character_is_one_replacement) {
     const std::string line = ":" + kaigi +
                              "\x85\x40"
-                             "x\x8c\r\n";
+                             "x\x8c";
     std::string month = test_support::read_whole_file(memo);
-    add_line(month, header(1, "Tue") + dash_line + "\r\n", line.substr(0, line.size() - 2));
+    add_line(month, header(1, "Tue") + dash_line + "\r\n", line);
     test_support::write_whole_file(memo, month);
     auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", "x", memo}, {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.shown, "# 1990/05/01  :会議\xef\xbf\xbdx\xef\xbf\xbd\r\n");
-    EXPECT_EQ(piped("C.UTF-8", {LUMSIFT_PATH, "/s", "x", memo}).out, found(1, line.substr(0, line.size() - 2)));
+    EXPECT_EQ(piped("C.UTF-8", {LUMSIFT_PATH, "/s", "x", memo}).out, found(1, line));
 }
 #endif
 
