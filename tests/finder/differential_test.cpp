@@ -275,6 +275,17 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
     }
 }
 
+// The parallel scan in stretches of `stretch` bytes on `threads` threads,
+// read 64 KiB at a time, every byte read counted in `read`.
+test_support::scan_setup counted_stretches(std::uint64_t stretch, unsigned threads, std::atomic<std::uint64_t>& read) {
+    test_support::scan_setup setup{65536, 256 * 1024, true};
+    setup.parallel = true;
+    setup.threads = threads;
+    setup.stretch_size = stretch;
+    setup.bytes_read = &read;
+    return setup;
+}
+
 // A line that never ends costs one pass, however many stretches start in
 // it: the bytes read stay a small multiple of the file's, where searching
 // every stretch to the line's end would read it once for each.
@@ -284,11 +295,7 @@ TEST(differential_test, one_endless_line_is_read_about_once) {
     for (const std::string& text : {nuls, crs + "hit\n"}) {
         for (unsigned threads : {1u, 3u}) {
             std::atomic<std::uint64_t> read{0};
-            test_support::scan_setup setup{65536, 256 * 1024, true};
-            setup.parallel = true;
-            setup.threads = threads;
-            setup.stretch_size = 4096;
-            setup.bytes_read = &read;
+            test_support::scan_setup setup = counted_stretches(4096, threads, read);
             expect_same(scan_mode::string, "hit", text, setup);
             EXPECT_LE(read.load(), 3 * text.size()) << threads << " threads";
         }
@@ -308,11 +315,7 @@ TEST(differential_test, a_run_of_crs_is_followed_no_further_than_the_stretch) {
     std::string text = memo + std::string(4000, 'x') + "\n" + crs + "\r\n" + memo;
     for (unsigned threads : {1u, 3u}) {
         std::atomic<std::uint64_t> read{0};
-        test_support::scan_setup setup{65536, 256 * 1024, true};
-        setup.parallel = true;
-        setup.threads = threads;
-        setup.stretch_size = 1u << 20;
-        setup.bytes_read = &read;
+        test_support::scan_setup setup = counted_stretches(1u << 20, threads, read);
         expect_same(scan_mode::title, "(Sun)", text, setup);
         // The scan reads the run once, and each stretch in it once more.
         EXPECT_LT(read.load(), text.size() + crs.size() + (1u << 20)) << threads << " threads";
@@ -469,11 +472,7 @@ TEST(differential_test, stretches_after_the_end_of_the_text_stop_reading) {
     std::string text = "t\r\n\x1a" + std::string(1u << 20, 'a') + "\r\n\r\n" + std::string(8u << 20, 'a') + "\r\n";
     for (int round = 0; round < 5; ++round) {
         std::atomic<std::uint64_t> read{0};
-        test_support::scan_setup setup{65536, 256 * 1024, true};
-        setup.parallel = true;
-        setup.threads = 3;
-        setup.stretch_size = 1u << 20;
-        setup.bytes_read = &read;
+        test_support::scan_setup setup = counted_stretches(1u << 20, 3, read);
         setup.slow_from = setup.stretch_size;  // the first stretch, which ends the text, is read at once
         expect_same(scan_mode::string, "a", text, setup);
         EXPECT_LT(read.load(), (setup.threads + 1) * setup.stretch_size) << "of " << text.size() << " bytes";
