@@ -58,14 +58,17 @@ command_line read_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string bytes = argv[i];
         bool representable = true;
+        bool typed = false;
         if (converter != no_converter && !all_ascii(bytes) && valid_in_locale(bytes)) {
             std::string converted;
             representable = to_cp932(converter, bytes, converted);
             if (representable) bytes = converted;
+            typed = true;
         }
         line.bytes.push_back(bytes);
         line.names.emplace_back(argv[i]);
         line.representable.push_back(representable);
+        line.typed.push_back(typed);
     }
     if (converter != no_converter) ::iconv_close(converter);
     for (const std::string& argument : line.bytes) line.values.emplace_back(argument);

@@ -67,6 +67,7 @@ command_line read_command_line(int, char**) {
         bool lossy = false;
         line.bytes.push_back(narrow(in_table_forms(arguments[i]).c_str(), shift_jis, &lossy));
         line.representable.push_back(!lossy);
+        line.typed.push_back(true);
         line.names.push_back(narrow(arguments[i], CP_UTF8, nullptr));
     }
     if (arguments != nullptr) LocalFree(arguments);
