@@ -1,14 +1,8 @@
 #include "tests/support/run_on_terminal.h"
 
-#include <cerrno>
-#include <chrono>
+#include <fcntl.h>
 #include <locale.h>
-#include <csignal>
-#include <cstdlib>
-#include <poll.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 #if defined(__APPLE__)
 #include <util.h>
 #elif defined(__FreeBSD__) || defined(__DragonFly__)
@@ -17,30 +11,9 @@
 #include <pty.h>
 #endif
 
-#include "tests/support/run_program.h"
+#include "tests/support/child_process.h"
 
 namespace test_support {
-
-namespace {
-
-// Reads until the terminal's far side is closed (EIO on Linux, end on the BSDs).
-bool read_all(int terminal, std::string& into, int timeout_seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-    char buffer[4096];
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return true;
-        ssize_t got = ::read(terminal, buffer, sizeof buffer);
-        if (got > 0)
-            into.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR)
-            return true;
-    }
-}
-
-}  // namespace
 
 terminal_result run_on_terminal(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                                 int timeout_seconds) {
@@ -49,19 +22,20 @@ terminal_result run_on_terminal(const std::vector<std::string>& argv, const std:
     ::cfmakeraw(&raw);
     ::cfsetispeed(&raw, B38400);
     ::cfsetospeed(&raw, B38400);
-    int terminal = -1;
-    pid_t child = ::forkpty(&terminal, nullptr, &raw, nullptr);
-    if (child < 0) return result;
-    if (child == 0) exec_program(argv, environment);
-    if (!read_all(terminal, result.shown, timeout_seconds)) {
-        result.timed_out = true;
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ::close(terminal);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    int terminal = -1, far_side = -1;
+    if (::openpty(&terminal, &far_side, nullptr, &raw, nullptr) != 0) return result;
+    for (int fd : {terminal, far_side}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const child_plan plan{
+        .argv = argv,
+        .environment = environment,
+        .stdio = {far_side, far_side, far_side},
+        .controlling_terminal = true,
+        .limits = {},
+    };
+    // The terminal's reads end when its far side has gone (EIO on Linux, end on the BSDs).
+    child_outcome outcome = run_child(plan, -1, {}, {{terminal, &result.shown}}, timeout_seconds);
+    result.status = outcome.status;
+    result.timed_out = outcome.timed_out;
     return result;
 }
 

@@ -30,11 +30,9 @@ struct run_options {
     bool nonblocking_stdout = false;       // the pipe to the child is left non-blocking
 };
 
+// Runs `argv` (argv[0] the path, as it stands); status 127 when it cannot be.
+// Standard input is fed while the outputs are read.
 run_result run_program(const std::vector<std::string>& argv, const run_options& options = {});
-
-// In a child just forked: `environment` added to its own, then `argv` run in
-// its place; status 127 when it cannot be.
-[[noreturn]] void exec_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
 
 // `bytes` of code page 932 in the character set `to`, by the system's iconv:
 // an oracle independent of the programs' own converters. The bytes reach it
