@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/golden_month.h"
 #include "tests/support/memo_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scan_model.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using finder::scan_mode;
+using test_support::may_1990;
 using test_support::run_options;
 using test_support::run_program;
 using test_support::stdout_to;
@@ -60,9 +62,6 @@ struct hostile_file {
     scan_mode mode;
     std::string pattern;
 };
-
-// May 1990 as dayrill writes it.
-std::string may_1990() { return run_program({DAYRILL_PATH, "/y90", "/m5"}).out; }
 
 // A big memo: `month` again and again, to at least `size` bytes.
 std::string repeated(const std::string& month, std::size_t size) {
@@ -145,10 +144,9 @@ TEST_F(hostile_e2e_test, huge_arguments) {
     r = run_program({LUMSIFT_PATH, "/t", pattern, path});
     EXPECT_EQ(r.out, "");
     // 100 000 digits: the low 16 bits decide, so these read as 5 and 90.
-    auto may = run_program({DAYRILL_PATH, "/y90", "/m5"});
     r = run_program({DAYRILL_PATH, "/m" + std::string(99999, '0') + "5", "/y" + std::string(99998, '0') + "90"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, may.out);
+    EXPECT_EQ(r.out, may_1990());
     r = run_program({DAYRILL_PATH, "/m" + std::string(100000, '9'), "/y90"});  // reads as -1
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, generator_usage);
@@ -162,7 +160,7 @@ struct broken_output {
 };
 
 TEST_F(hostile_e2e_test, broken_standard_output) {
-    std::string month = may_1990();
+    const std::string& month = may_1990();
     std::string path = file("big", repeated(month, 8u << 20));
     const broken_output cases[] = {
         {"dayrill_dev_full", {DAYRILL_PATH, "/y90", "/m5"}, stdout_to::dev_full, 1},
@@ -283,7 +281,8 @@ TEST_F(hostile_e2e_test, file_size_limit_is_a_failed_write) {
 // A non-blocking standard output says "try again" when the pipe is full:
 // every byte must still arrive, and the run succeed.
 TEST_F(hostile_e2e_test, non_blocking_output_loses_nothing) {
-    std::string month = may_1990(), big = repeated(month, 4u << 20);
+    const std::string& month = may_1990();
+    std::string big = repeated(month, 4u << 20);
     std::string path = file("big", big);
     run_options nonblocking;
     nonblocking.nonblocking_stdout = true;
@@ -385,7 +384,7 @@ TEST_F(hostile_e2e_test, a_small_stack_gives_the_whole_output) {
 #if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
     GTEST_SKIP() << "the sanitizers and an emulator need stacks of their own";
 #else
-    std::string month = may_1990();
+    const std::string& month = may_1990();
     run_options small;
     small.stack_limit = 24u << 10;
     for (std::size_t size : {month.size(), std::size_t{16u << 20}}) {

@@ -1,7 +1,8 @@
-// The real lumsift binary on files the real dayrill wrote.
+// The real lumsift binary on the month dayrill writes, and edits of it.
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/support/golden_month.h"
 #include "tests/support/memo_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -18,9 +19,7 @@ class lumsift_e2e_test : public ::testing::Test {
 protected:
     void SetUp() override {
         memo = dir + "/may.txt";
-        auto r = run_program({DAYRILL_PATH, "/y90", "/m5"});
-        ASSERT_EQ(r.status, 0);
-        month = r.out;
+        month = test_support::may_1990();
         test_support::write_whole_file(memo, month);
     }
     test_support::run_result lumsift(std::vector<std::string> args, test_support::run_options o = {}) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/support/golden_month.h"
 #include "tests/support/memo_bytes.h"
 #include "tests/support/run_program.h"
 
@@ -28,7 +29,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 // May 1990 byte for byte: 31 entries from a Tuesday, 憲法記念日, 国民の祝日
 // and 子供の日 on the 3rd to the 5th, every line end CR LF.
 TEST(dayrill_e2e_test, may_1990_matches_the_golden_file) {
-    const std::string golden = test_support::read_whole_file(GOLDEN_DIR "/may1990.txt");
+    const std::string& golden = test_support::may_1990();
     ASSERT_EQ(golden.size(), 2384u);
     const std::vector<std::string> calls[] = {{"/y90", "/m5"}, {"/m5", "/y90"}, {"/m65541", "/y1990"}};
     for (const auto& call : calls) {

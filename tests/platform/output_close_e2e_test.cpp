@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden_month.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,7 +25,7 @@ TEST(output_close_e2e_test, a_failed_close_is_a_failed_write) {
 #ifdef MEMO_UNDER_EMULATOR
     GTEST_SKIP() << "a preloaded library does not reach a program under an emulator";
 #else
-    const std::string golden = test_support::read_whole_file(GOLDEN_DIR "/may1990.txt");
+    const std::string& golden = test_support::may_1990();
     test_support::temp_dir folder;
     const std::string memo = folder.path() + "/may.txt";
     test_support::write_whole_file(memo, golden);

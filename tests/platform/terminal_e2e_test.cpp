@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden_month.h"
 #include "tests/support/memo_bytes.h"
 #include "tests/support/run_on_terminal.h"
 #include "tests/support/run_program.h"
@@ -45,9 +46,7 @@ protected:
     void SetUp() override {
         if (!test_support::has_locale("C.UTF-8")) GTEST_SKIP() << "this system has no C.UTF-8 locale";
         memo = folder.path() + "/notes.txt";
-        auto r = test_support::run_program({DAYRILL_PATH, "/y90", "/m5"});
-        ASSERT_EQ(r.status, 0);
-        std::string month = r.out;
+        std::string month = test_support::may_1990();
         add_line(month, header(10, "Thu") + dash_line + "\r\n", meeting);
         add_line(month, header(24, "Thu") + dash_line + "\r\n", signs);
         add_line(month, header(31, "Thu") + dash_line + "\r\n", keys);
@@ -135,7 +134,7 @@ TEST_F(terminal_e2e_test, forms_past_the_last_character_stand_as_bytes) {
 // On a terminal the same runs show characters: the UTF-8 form of what a
 // pipe gets. In the C locale the terminal gets the bytes as they are.
 TEST_F(terminal_e2e_test, a_terminal_shows_characters) {
-    const std::string golden = test_support::read_whole_file(GOLDEN_DIR "/may1990.txt");
+    const std::string& golden = test_support::may_1990();
     struct {
         const char* locale;
         std::vector<std::string> argv;
