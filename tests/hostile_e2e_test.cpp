@@ -161,7 +161,7 @@ struct broken_output {
 
 TEST_F(hostile_e2e_test, broken_standard_output) {
     const std::string& month = may_1990();
-    std::string path = file("big", repeated(month, 8u << 20));
+    std::string path = file("big", repeated(month, 8u << 20)), small = file("month", month);
     const broken_output cases[] = {
         {"dayrill_dev_full", {DAYRILL_PATH, "/y90", "/m5"}, stdout_to::dev_full, 1},
         {"dayrill_usage_dev_full", {DAYRILL_PATH, "/y90"}, stdout_to::dev_full, 1},
@@ -169,6 +169,8 @@ TEST_F(hostile_e2e_test, broken_standard_output) {
         // The whole month fits the pipe before the reader goes: written, so 0.
         {"dayrill_early_close", {DAYRILL_PATH, "/y90", "/m5"}, stdout_to::early_close, 0},
         {"lumsift_dev_full", {LUMSIFT_PATH, "/s", "", path}, stdout_to::dev_full, 1},
+        // All of it fits the output's buffer: the write fails only at the end.
+        {"lumsift_small_dev_full", {LUMSIFT_PATH, "/s", "", small}, stdout_to::dev_full, 1},
         {"lumsift_closed", {LUMSIFT_PATH, "/t", "(Sun)", path}, stdout_to::closed, 1},
         {"lumsift_usage_closed", {LUMSIFT_PATH, "/T", "x", path}, stdout_to::closed, 1},
         {"lumsift_early_close", {LUMSIFT_PATH, "/s", "", path}, stdout_to::early_close, 1},
@@ -413,6 +415,7 @@ TEST_F(hostile_e2e_test, unreadable_files_are_usage_failures) {
         auto r = run_program({LUMSIFT_PATH, "/t", "", c.path});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, finder_usage);
+        EXPECT_EQ(r.err, "");
     }
     auto r = run_program({LUMSIFT_PATH, "/t", "", unreadable});
     EXPECT_EQ(r.status, root ? 0 : 1);

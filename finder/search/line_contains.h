@@ -1,4 +1,6 @@
-// The finder's one question about a line: does the pattern occur in it?
+// Whether a pattern occurs in one line, by the block search: the reference
+// that the tests and the bench ask of a single line. The scan does not call
+// it; it searches whole blocks with find_pattern.
 #pragma once
 
 #include <string_view>

@@ -43,7 +43,8 @@ TEST(line_contains_test, plain_byte_substring) {
 }
 
 // The block search must answer the same on the same cases, at every offset
-// within a longer block so both its vector and scalar paths are taken.
+// within a longer block so both its vector and scalar paths are taken. The
+// padding is '.', which no pattern holds, so a hit in it is no hit in the line.
 TEST(line_contains_test, block_search_agrees) {
     for (const contains_case& c : cases) {
         for (std::size_t pad = 0; pad < 70; ++pad) {
@@ -53,9 +54,7 @@ TEST(line_contains_test, block_search_agrees) {
             bool found_in_line = hit != nullptr &&
                                  (c.pattern.empty() || (hit >= block.data() + pad &&
                                                         hit + c.pattern.size() <= block.data() + pad + c.line.size()));
-            if (c.pattern.find('.') == std::string_view::npos) {
-                ASSERT_EQ(found_in_line, c.found) << c.pattern << " pad " << pad;
-            }
+            ASSERT_EQ(found_in_line, c.found) << c.pattern << " pad " << pad;
         }
     }
 }

@@ -10,7 +10,6 @@
 namespace {
 
 using test_support::run_program;
-using test_support::stdout_to;
 
 using test_support::kenpo_kinenbi;
 const std::string hyphens(39, '-');
@@ -99,11 +98,9 @@ TEST_F(lumsift_e2e_test, japanese_pattern_and_file_name) {
 
 TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
     test_support::write_whole_file(dir + "/T", "T\n");
-    const std::vector<std::string> calls[] = {{"/s", "x"},       {"/s", "x", memo, "y"},
-                                              {"/T", "x", memo}, {"/x", "x", memo},
-                                              {"t", "x", memo},  {"/", "x", memo},
-                                              {"", "x", memo},   {"/s", "x", dir + "/missing"},
-                                              {"/s", "x", dir},  {}};
+    const std::vector<std::string> calls[] = {
+        {"/s", "x"},      {"/s", "x", memo, "y"}, {"/T", "x", memo}, {"/x", "x", memo},
+        {"t", "x", memo}, {"/", "x", memo},       {"", "x", memo},   {}};
     for (const auto& call : calls) {
         SCOPED_TRACE(call.empty() ? "no arguments" : call[0] + " ... " + call.back());
         auto r = lumsift(call);
@@ -118,14 +115,6 @@ TEST_F(lumsift_e2e_test, empty_file_writes_nothing) {
     auto r = lumsift({"/t", "", dir + "/empty"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-}
-
-TEST_F(lumsift_e2e_test, failed_write_is_not_success) {
-    test_support::run_options full;
-    full.target = stdout_to::dev_full;
-    auto r = lumsift({"/s", "", memo}, full);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

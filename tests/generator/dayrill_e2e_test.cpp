@@ -11,7 +11,6 @@
 namespace {
 
 using test_support::run_program;
-using test_support::stdout_to;
 
 using test_support::dayrill_usage;
 
@@ -91,14 +90,6 @@ TEST(dayrill_e2e_test, current_month_without_arguments) {
     // One option alone sets only its own part; the rest is today's.
     auto may = dayrill({"/m5", "x"});
     EXPECT_EQ(may.out.substr(0, 13), before.substr(0, 6) + "/05/01 ");
-}
-
-TEST(dayrill_e2e_test, failed_write_is_not_success) {
-    test_support::run_options full;
-    full.target = stdout_to::dev_full;
-    auto r = dayrill({"/y90", "/m5"}, full);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace
