@@ -1,7 +1,5 @@
 // lumsift: finds the entries of a memo file whose title holds a string (/t),
 // or the lines that hold it, each after its entry's date stamp (/s).
-#include <exception>
-#include <new>
 #include <span>
 #include <string_view>
 
@@ -37,16 +35,4 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
 
 }  // namespace
 
-// So little memory that even the exception that says so cannot be made
-// ends in std::terminate: that too is the usage failure, not an abort.
-[[noreturn]] void fail_instead_of_aborting() { platform::usage_failure(usage_text); }
-
-int main(int argc, char** argv) {
-    std::set_terminate(fail_instead_of_aborting);
-    // Too little memory anywhere, for the command line first of all: the usage failure.
-    try {
-        sift(argc, argv);
-    } catch (const std::bad_alloc&) {
-        platform::usage_failure(usage_text);
-    }
-}
+int main(int argc, char** argv) { platform::run_or_fail(usage_text, sift, argc, argv); }

@@ -1,6 +1,4 @@
 // dayrill: writes a blank day-by-day memo for one month to standard output.
-#include <exception>
-#include <new>
 #include <optional>
 
 #include "generator/month_listing.h"
@@ -26,16 +24,4 @@ namespace {
 
 }  // namespace
 
-// So little memory that even the exception that says so cannot be made
-// ends in std::terminate: that too is the usage failure, not an abort.
-[[noreturn]] void fail_instead_of_aborting() { platform::usage_failure(generator::usage_text); }
-
-int main(int argc, char** argv) {
-    std::set_terminate(fail_instead_of_aborting);
-    // Too little memory anywhere, for the command line first of all: the usage failure.
-    try {
-        list(argc, argv);
-    } catch (const std::bad_alloc&) {
-        platform::usage_failure(generator::usage_text);
-    }
-}
+int main(int argc, char** argv) { platform::run_or_fail(generator::usage_text, list, argc, argv); }
