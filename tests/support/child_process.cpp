@@ -18,7 +18,8 @@ namespace test_support {
 
 namespace {
 
-// The test's environment with `added` set over it, as putenv would.
+// The test's environment with `added` set over it: an entry of `added`
+// takes the place of the one of the same name.
 std::vector<std::string> environment_with(const std::vector<std::string>& added) {
     std::vector<std::string> all;
     for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -34,7 +34,7 @@ TEST(run_program_test, environment_entries_replace_the_tests_own) {
 TEST(run_program_test, a_child_past_its_deadline_is_killed) {
     run_options options;
     options.timeout_seconds = 1;
-    auto r = run_program({"/bin/sh", "-c", "exec sleep 60"}, options);
+    auto r = run_program({"/bin/sh", "-c", "exec tail -f /dev/null"}, options);
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.status, 128 + 9);
     EXPECT_EQ(run_program({"/no/such/program"}).status, 127);
