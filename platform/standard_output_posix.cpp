@@ -69,8 +69,9 @@ void widen_pipe() {
 }
 
 text_output make_standard_output() {
-    const char* set = converted_character_set();
-    if (set == nullptr || ::isatty(STDOUT_FILENO) != 1 || !open_terminal_text(the_terminal, set))
+    // The locale is looked at only for a terminal: a file or a pipe never pays for it.
+    const char* set = ::isatty(STDOUT_FILENO) == 1 ? converted_character_set() : nullptr;
+    if (set == nullptr || !open_terminal_text(the_terminal, set))
         return {write_all, reader_gone, nullptr, false, 0, {}};
     on_terminal = true;
     return {write_to_terminal, reader_gone, nullptr, false, 0, {}};

@@ -185,7 +185,8 @@ TEST_F(terminal_e2e_test, a_big_file_read_in_stretches_is_shown_whole) {
 }
 
 // A broken character in the memo is one U+FFFD on the terminal and takes
-// nothing after it; the pipe still gets the bytes.
+// nothing after it, not even the ASCII byte of an unassigned pair; the pipe
+// still gets the bytes.
 TEST_F(terminal_e2e_test, a_broken_character_is_one_replacement) {
     const std::string line = ":" + kaigi +
                              "\x85\x40"
@@ -195,7 +196,7 @@ TEST_F(terminal_e2e_test, a_broken_character_is_one_replacement) {
     test_support::write_whole_file(memo, month);
     auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", "x", memo}, {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.shown, "# 1990/05/01  :会議\xef\xbf\xbdx\xef\xbf\xbd\r\n");
+    EXPECT_EQ(r.shown, "# 1990/05/01  :会議\xef\xbf\xbd@x\xef\xbf\xbd\r\n");
     EXPECT_EQ(piped("C.UTF-8", {LUMSIFT_PATH, "/s", "x", memo}).out, found(1, line));
 }
 #endif
