@@ -60,8 +60,12 @@ TEST(console_text_test, assigned_pairs_are_the_systems) {
             char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
             wchar_t units[2];
             bool whole = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, units, 2) == 1;
-            EXPECT_EQ(platform::cp932_pair_assigned(pair[0], pair[1]), whole) << std::hex << lead << " " << second;
-            assigned += platform::cp932_pair_assigned(pair[0], pair[1]);
+            EXPECT_EQ(
+                platform::cp932_pair_assigned(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)),
+                whole)
+                << std::hex << lead << " " << second;
+            assigned += platform::cp932_pair_assigned(static_cast<unsigned char>(lead),
+                                                      static_cast<unsigned char>(second));
         }
     }
     EXPECT_EQ(assigned, 9604);

@@ -89,8 +89,12 @@ TEST(terminal_text_test, assigned_pairs_are_the_c_librarys) {
                            in_left == 0;
             bool whole = decodes && platform::cp932_character_length({pair, 2}) == 2;
             ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-            EXPECT_EQ(platform::cp932_pair_assigned(pair[0], pair[1]), whole) << std::hex << lead << " " << second;
-            assigned += platform::cp932_pair_assigned(pair[0], pair[1]);
+            EXPECT_EQ(
+                platform::cp932_pair_assigned(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)),
+                whole)
+                << std::hex << lead << " " << second;
+            assigned += platform::cp932_pair_assigned(static_cast<unsigned char>(lead),
+                                                      static_cast<unsigned char>(second));
         }
     }
     ::iconv_close(converter);
