@@ -96,16 +96,22 @@ def pread_floor(program, memo, runs):
 
 
 def startup(dayrill, lumsift, data, runs):
-    """Start-up to exit on a one-month memo, against /bin/true."""
+    """Start-up to exit on a one-month memo into a pipe, against /bin/true,
+    under C.UTF-8 (where a run that needed a converter would load one): the
+    three take turns, so a shared machine's load weighs on each alike."""
     month = os.path.join(data, "month.txt")
     with open(month, "wb") as f:
         f.write(subprocess.run([dayrill, "/y90", "/m5"], stdout=subprocess.PIPE, check=True).stdout)
-    base = measure([b"/bin/true"], runs)[0]
-    print(f"start-up, best of {runs}: /bin/true {base * 1000:.2f} ms")
-    for argv in ([dayrill, "/y90", "/m5"], [lumsift, "/t", "(Sun)", month]):
-        t, peak, _, _ = measure([a.encode() for a in argv], runs, peak=True)
-        print(f"  {' '.join(os.path.basename(a) for a in argv):28} {t * 1000:.2f} ms  "
-              f"{t / base:.2f} x /bin/true  peak {peak} KiB")
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    commands = [[b"/bin/true"], [dayrill, "/y90", "/m5"], [lumsift, "/t", "(Sun)", month],
+                [lumsift, "/s", "zz", month]]
+    commands = [([a if isinstance(a, bytes) else a.encode() for a in argv], env) for argv in commands]
+    measured = measure_turns(commands, runs, peaks=len(commands))
+    base = measured[0][0]
+    print(f"start-up under C.UTF-8, best of {runs} taking turns: /bin/true {base * 1000:.2f} ms")
+    for (argv, _), (t, peak, _, _) in zip(commands[1:], measured[1:]):
+        name = " ".join(os.path.basename(a.decode()) if a.startswith(b"/") and len(a) > 5 else a.decode() for a in argv)
+        print(f"  {name:28} {t * 1000:.2f} ms  {t / base:.2f} x /bin/true  peak {peak} KiB")
 
 
 def archive(dayrill, data):

@@ -19,6 +19,9 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
     platform::command_line arguments = platform::read_command_line(argc, argv);
     auto call = finder::parse_finder_call(arguments.values);
     if (!call) platform::usage_failure(usage_text);
+    // A typed pattern that no converter can read: its bytes would be a guess
+    // at what was typed, and may find other text.
+    if (!arguments.understood[1]) platform::usage_failure(usage_text);
     platform::input_file file = platform::open_for_reading(arguments.names[2]);
     if (file.handle < 0) platform::usage_failure(usage_text);
     // Writing into the file being read would feed the search its own output,

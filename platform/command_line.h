@@ -15,6 +15,7 @@ struct command_line {
     std::vector<std::string_view> values;  // views of `bytes`, for the parsers
     std::vector<bool> representable;       // false: a character has no code page 932 form
     std::vector<bool> typed;               // converted from typed text: each character may have several codes
+    std::vector<bool> understood;          // false: typed text, but no converter could be opened to read it
     std::vector<std::string> names;        // each argument as a file name for open_for_reading
 };
 

@@ -2,9 +2,9 @@
 // in the locale's character set. An argument written in that set with a
 // character beyond ASCII is converted to code page 932 to be compared with
 // the memo's bytes; every other argument, and every file name, stays as its
-// bytes, so raw code page 932 from a script still works.
+// bytes, so raw code page 932 from a script still works. The locale is
+// looked at, and the converter opened, only for an argument beyond ASCII.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cwchar>
 #include <iconv.h>
@@ -23,54 +23,123 @@ bool all_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether every byte belongs to a whole character of the locale's set. The
-// C library also decodes forms past U+10FFFF (the old five- and six-byte
-// ones among them), which name no character: those are bytes, not text.
-bool valid_in_locale(std::string_view text) {
+// Nobody types a C1 control (U+0080 to U+009F): in EUC-JP they are the
+// single bytes 0x80-0x8d and 0x90-0x9f, which raw code page 932 is full of.
+bool is_c1_control(std::uint32_t character) { return character >= 0x80 && character <= 0x9f; }
+
+// A converter opened on first use; it stays `no_converter` when the system
+// has none (no gconv modules).
+struct lazy_converter {
+    bool opened = false;
+    iconv_t converter = no_converter;
+};
+
+iconv_t converter_of(lazy_converter& lazy, const char* to, const char* from) {
+    if (!lazy.opened) lazy.converter = ::iconv_open(to, from);
+    lazy.opened = true;
+    return lazy.converter;
+}
+
+void close_converter(const lazy_converter& lazy) {
+    if (lazy.converter != no_converter) ::iconv_close(lazy.converter);
+}
+
+// Whether the locale's own decoder reads the text whole, with no C1
+// control: the guess at typed text when no converter can be opened.
+bool looks_typed(std::string_view text) {
     std::mbstate_t state{};
     while (!text.empty()) {
         wchar_t character = 0;
         std::size_t length = std::mbrtowc(&character, text.data(), text.size(), &state);
         if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) return false;
-        if (static_cast<std::uint32_t>(character) > last_character) return false;
+        if (is_c1_control(static_cast<std::uint32_t>(character))) return false;
         text.remove_prefix(length == 0 ? 1 : length);
     }
     return true;
 }
 
-// The argument in code page 932; false when a character has no form there.
-bool to_cp932(iconv_t converter, const std::string& text, std::string& into) {
-    into.assign(2 * text.size(), '\0');  // more than enough: no character grows
+// The characters of text in the locale's set, decoded by the converter
+// (EUC-JP-MS reads the NEC row 13 that the locale's own EUC-JP lacks);
+// empty when a byte belongs to no character, or one is a C1 control or a
+// form past U+10FFFF (the old five- and six-byte ones among them): those
+// are bytes, not typed text.
+std::vector<std::uint32_t> typed_characters(iconv_t decoder, const std::string& text) {
+    std::vector<wchar_t> characters(text.size());
     char* in = const_cast<char*>(text.data());
-    char* out = into.data();
-    std::size_t in_left = text.size(), out_left = into.size();
-    if (::iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return false;
-    into.resize(into.size() - out_left);
+    char* out = reinterpret_cast<char*>(characters.data());
+    std::size_t in_left = text.size(), out_left = characters.size() * sizeof(wchar_t);
+    if (::iconv(decoder, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return {};
+    characters.resize(characters.size() - out_left / sizeof(wchar_t));
+    std::vector<std::uint32_t> code_points(characters.begin(), characters.end());
+    bool bytes = std::any_of(code_points.begin(), code_points.end(),
+                             [](std::uint32_t c) { return c > last_character || is_c1_control(c); });
+    return bytes ? std::vector<std::uint32_t>{} : code_points;
+}
+
+// One character in code page 932, appended to `into`; false when it has no
+// form there. The C library's converter drops some characters (the tag
+// characters) without a word: a character that gives no bytes has no form.
+bool character_to_cp932(iconv_t encoder, std::uint32_t character, std::string& into) {
+    wchar_t wide = static_cast<wchar_t>(character);
+    char out[16];
+    char* in = reinterpret_cast<char*>(&wide);
+    char* made = out;
+    std::size_t in_left = sizeof wide, out_left = sizeof out;
+    if (::iconv(encoder, &in, &in_left, &made, &out_left) == static_cast<std::size_t>(-1)) return false;
+    if (made == out || in_left != 0) return false;
+    into.append(out, made);
     return true;
+}
+
+struct argument_readers {
+    lazy_converter decoder;  // the locale's set to wchar_t
+    lazy_converter encoder;  // wchar_t to code page 932
+};
+
+struct read_argument {
+    std::string bytes;
+    bool representable = true, typed = false, understood = true;
+};
+
+// An argument beyond ASCII in a locale whose set `set` is converted. Typed
+// text that cannot be read is not taken as its bytes: they may be other
+// text in code page 932, and find that.
+read_argument read_typed(argument_readers& readers, const char* set, const std::string& text) {
+    read_argument argument{text};
+    iconv_t decoder = converter_of(readers.decoder, "WCHAR_T", set);
+    if (decoder == no_converter) {
+        argument.understood = !looks_typed(text);
+        return argument;
+    }
+    std::vector<std::uint32_t> characters = typed_characters(decoder, text);
+    if (characters.empty()) return argument;
+    iconv_t encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
+    argument.understood = argument.typed = encoder != no_converter;
+    if (encoder == no_converter) return argument;
+    std::string converted;
+    for (std::uint32_t character : characters)
+        argument.representable = argument.representable && character_to_cp932(encoder, character, converted);
+    if (argument.representable) argument.bytes = converted;
+    return argument;
 }
 
 }  // namespace
 
 command_line read_command_line(int argc, char** argv) {
     command_line line;
-    const char* set = converted_character_set();
-    iconv_t converter = set != nullptr ? ::iconv_open("CP932", set) : no_converter;
+    argument_readers readers;
     for (int i = 1; i < argc; ++i) {
-        std::string bytes = argv[i];
-        bool representable = true;
-        bool typed = false;
-        if (converter != no_converter && !all_ascii(bytes) && valid_in_locale(bytes)) {
-            std::string converted;
-            representable = to_cp932(converter, bytes, converted);
-            if (representable) bytes = converted;
-            typed = true;
-        }
-        line.bytes.push_back(bytes);
+        std::string text = argv[i];
+        const char* set = all_ascii(text) ? nullptr : converted_character_set();
+        read_argument argument = set != nullptr ? read_typed(readers, set, text) : read_argument{text};
+        line.bytes.push_back(argument.bytes);
         line.names.emplace_back(argv[i]);
-        line.representable.push_back(representable);
-        line.typed.push_back(typed);
+        line.representable.push_back(argument.representable);
+        line.typed.push_back(argument.typed);
+        line.understood.push_back(argument.understood);
     }
-    if (converter != no_converter) ::iconv_close(converter);
+    close_converter(readers.decoder);
+    close_converter(readers.encoder);
     for (const std::string& argument : line.bytes) line.values.emplace_back(argument);
     return line;
 }

@@ -7,7 +7,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/command_line.h"
 
@@ -35,6 +37,10 @@ constexpr struct {
     {0x00a5, 0x005c},  // ¥ as 0x5c
     {0x203e, 0x007e},  // ‾ as 0x7e
 };
+
+// The system's table gives these single bytes that the code page leaves
+// unassigned (0x80, 0xa0, 0xfd to 0xff): they have no form, as on Linux.
+bool has_no_form(wchar_t unit) { return unit == 0x80 || (unit >= 0xf8f0 && unit <= 0xf8f3); }
 
 std::wstring in_table_forms(const wchar_t* text) {
     std::wstring forms(text);
@@ -66,8 +72,11 @@ command_line read_command_line(int, char**) {
     for (int i = 1; arguments != nullptr && i < count; ++i) {
         bool lossy = false;
         line.bytes.push_back(narrow(in_table_forms(arguments[i]).c_str(), shift_jis, &lossy));
-        line.representable.push_back(!lossy);
+        std::wstring_view typed(arguments[i]);
+        bool formless = std::any_of(typed.begin(), typed.end(), has_no_form);
+        line.representable.push_back(!lossy && !formless);
         line.typed.push_back(true);
+        line.understood.push_back(true);
         line.names.push_back(narrow(arguments[i], CP_UTF8, nullptr));
     }
     if (arguments != nullptr) LocalFree(arguments);

@@ -1,19 +1,61 @@
 #include "platform/cp932_characters.h"
 
+#include <array>
+#include <cstdint>
+
 namespace platform {
 
 namespace {
 
-bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+constexpr bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
-bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc); }
+constexpr bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc); }
+
+// Every assigned double-byte code, as runs in code order (Microsoft's
+// table; the user-defined rows 0xf040-0xf9fc are assigned too). Codes
+// between two runs, and those whose second byte cannot be one, are not.
+constexpr struct {
+    std::uint16_t first, last;
+} assigned_runs[] = {
+    {0x8140, 0x81ac}, {0x81b8, 0x81bf}, {0x81c8, 0x81ce}, {0x81da, 0x81e8}, {0x81f0, 0x81f7}, {0x81fc, 0x81fc},
+    {0x824f, 0x8258}, {0x8260, 0x8279}, {0x8281, 0x829a}, {0x829f, 0x82f1}, {0x8340, 0x8396}, {0x839f, 0x83b6},
+    {0x83bf, 0x83d6}, {0x8440, 0x8460}, {0x8470, 0x8491}, {0x849f, 0x84be}, {0x8740, 0x875d}, {0x875f, 0x8775},
+    {0x877e, 0x879c}, {0x889f, 0x9872}, {0x989f, 0xeaa4}, {0xed40, 0xeeec}, {0xeeef, 0xeefc}, {0xf040, 0xfc4b},
+};
+
+// One bit per code from 0x8100 to 0xfcff, so the walk over a drain looks
+// each pair up at once.
+constexpr std::size_t first_code = 0x8100, code_count = 0xfd00 - first_code;
+using assigned_bits = std::array<std::uint64_t, code_count / 64>;
+
+constexpr assigned_bits make_assigned_bits() {
+    assigned_bits bits{};
+    for (const auto& run : assigned_runs)
+        for (std::size_t code = run.first; code <= run.last; ++code)
+            if (is_lead(code >> 8 & 0xff) && is_trail(code & 0xff))
+                bits[(code - first_code) / 64] |= std::uint64_t{1} << ((code - first_code) % 64);
+    return bits;
+}
+
+constexpr assigned_bits assigned = make_assigned_bits();
 
 }  // namespace
 
+bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
+    if (!is_lead(lead)) return false;
+    std::size_t i = (std::size_t{lead} << 8 | second) - first_code;
+    return (assigned[i / 64] >> (i % 64) & 1) != 0;
+}
+
+// A pair that is no character is one broken character, unless its second
+// byte is ASCII: that byte is then a character of its own, and not lost.
 std::size_t cp932_character_length(std::string_view bytes) {
-    if (!is_lead(static_cast<unsigned char>(bytes[0]))) return 1;
+    auto lead = static_cast<unsigned char>(bytes[0]);
+    if (!is_lead(lead)) return 1;
     if (bytes.size() == 1) return 0;
-    return is_trail(static_cast<unsigned char>(bytes[1])) ? 2 : 1;
+    auto second = static_cast<unsigned char>(bytes[1]);
+    if (!is_trail(second)) return 1;
+    return cp932_pair_assigned(lead, second) || second >= 0x80 ? 2 : 1;
 }
 
 std::string_view first_cp932_character(std::string_view bytes) {

@@ -2,7 +2,10 @@
 // show the memo as characters (a Windows console, a Unix terminal). Both
 // keep one rule for a broken character: a lead byte followed by a byte that
 // cannot be its second is a character of its own, and so is a single byte
-// the code page leaves unassigned; each broken character is shown as one
+// the code page leaves unassigned; a lead byte and a second byte that
+// complete no assigned character are one broken character, but when that
+// second byte is ASCII (0x40-0x7e) the lead byte is broken alone and the
+// ASCII byte is shown as itself. Each broken character is shown as one
 // U+FFFD (or `?` in a set that has none), and the byte after it starts the
 // next character.
 #pragma once
@@ -18,6 +21,9 @@ std::size_t cp932_character_length(std::string_view bytes);
 
 // The character that starts `bytes` (not empty); a lone lead byte is one.
 std::string_view first_cp932_character(std::string_view bytes);
+
+// Whether a lead byte and a second byte form an assigned character.
+bool cp932_pair_assigned(unsigned char lead, unsigned char second);
 
 // Whether one byte alone is an assigned character: ASCII or half-width kana.
 bool cp932_single_byte_assigned(unsigned char byte);

@@ -9,10 +9,13 @@ namespace platform {
 namespace {
 
 // nl_langinfo's names for the two sets: glibc's and the BSDs' spellings.
+// EUC-JP goes through glibc's EUC-JP-MS, which holds Microsoft's forms
+// (－ ‖ ¢ £ ¬, the NEC and IBM rows): plain EUC-JP refuses 2,160 of the
+// code page's characters and gives 〜 its JIS X 0212 form.
 constexpr struct {
     const char* codeset;
     const char* iconv_name;
-} converted_sets[] = {{"UTF-8", "UTF-8"}, {"utf8", "UTF-8"}, {"EUC-JP", "EUC-JP"}, {"eucJP", "EUC-JP"}};
+} converted_sets[] = {{"UTF-8", "UTF-8"}, {"utf8", "UTF-8"}, {"EUC-JP", "EUC-JP-MS"}, {"eucJP", "EUC-JP-MS"}};
 
 const char* look_up() {
     // Without this call a program stays in the C locale, whatever the environment says.

@@ -68,12 +68,16 @@ void widen_pipe() {
 #endif
 }
 
-text_output make_standard_output() {
-    const char* set = converted_character_set();
-    if (set == nullptr || ::isatty(STDOUT_FILENO) != 1 || !open_terminal_text(the_terminal, set))
-        return {write_all, reader_gone, nullptr, false, 0, {}};
+// The output is set up in place: one returned by value would clear and
+// copy its 64 KiB buffer, pages that a short run never touches otherwise.
+text_output the_output;
+
+drain_fn chosen_drain() {
+    // The locale is looked at only for a terminal: a file or a pipe never pays for it.
+    const char* set = ::isatty(STDOUT_FILENO) == 1 ? converted_character_set() : nullptr;
+    if (set == nullptr || !open_terminal_text(the_terminal, set)) return write_all;
     on_terminal = true;
-    return {write_to_terminal, reader_gone, nullptr, false, 0, {}};
+    return write_to_terminal;
 }
 
 }  // namespace
@@ -83,8 +87,9 @@ text_output& standard_output() {
     // write (EPIPE, EFBIG), not kill the run.
     static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), widen_pipe(), true);
     (void)signals_ignored;
-    static text_output out = make_standard_output();
-    return out;
+    static bool set_up = (the_output.drain = chosen_drain(), the_output.gone = reader_gone, true);
+    (void)set_up;
+    return the_output;
 }
 
 // The last step of a run that succeeded: some file systems report a failed

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,20 +22,35 @@ std::size_t convert(iconv_t converter, std::string_view bytes, char* into, std::
     return bytes.size() - in_left;
 }
 
+// The C library's converter may work over all it is handed before it
+// refuses a character (in two steps, through its own code, it converts
+// again up to the refusal). So after a refusal it is handed a small piece,
+// which doubles as pieces go through whole: each refusal costs one small
+// call, never one over the rest of the buffer.
+constexpr std::size_t piece_after_refusal = 16;
+
 // Whole characters only: what the converter refuses (an unassigned pair, a
 // lone lead byte, 0x80) is one broken character, shown as one replacement.
 bool write_run(terminal_text& text, std::string_view bytes, terminal_write_fn write) {
-    std::size_t used = 0;
+    const std::size_t run_size = bytes.size();
+    std::size_t used = 0, piece = run_size;
     while (!bytes.empty()) {
         std::size_t made = 0;
-        bytes.remove_prefix(convert(text.from_cp932, bytes, text.decoded + used, sizeof text.decoded - used, made));
+        std::string_view handed = bytes.substr(0, piece);
+        bool last_piece = handed.size() == bytes.size();
+        bytes.remove_prefix(convert(text.from_cp932, handed, text.decoded + used, sizeof text.decoded - used, made));
         used += made;
-        bool full = errno == E2BIG || sizeof text.decoded - used < sizeof text.replacement;
-        if (!bytes.empty() && !full) {
+        int why = errno;
+        // A piece that ends inside a character leaves it to start the next one.
+        bool refused = why != 0 && why != E2BIG && (why != EINVAL || last_piece);
+        bool full = why == E2BIG || sizeof text.decoded - used < sizeof text.replacement;
+        if (refused && !full) {
             std::memcpy(text.decoded + used, text.replacement, text.replacement_size);
             used += text.replacement_size;
             bytes.remove_prefix(first_cp932_character(bytes).size());
         }
+        if (refused) piece = piece_after_refusal;
+        if (why == 0) piece = std::min(2 * piece, run_size);
         if (full || bytes.empty()) {
             if (used > 0 && !write(text.decoded, used)) return false;
             used = 0;

@@ -32,15 +32,27 @@ struct shown_case {
 // A lead byte without its second byte is broken and takes nothing with it,
 // wherever a drain is cut; one left at the very end is shown at the end. A
 // second byte may look like a lead byte (0x9b in 憲). An unassigned pair is
-// one broken character; so is each unassigned single byte.
+// one broken character, but an ASCII second byte is then shown as itself;
+// each unassigned single byte is broken too.
 inline const shown_case broken_cases[] = {
     {"\x8c\r\n", broken + "\r\n"},
     {"a\x8c", "a" + broken},
     {"\x8c\x9b\x8c\x9b", "憲憲"},     // 憲憲
     {"\x8c\x8c\x9b", "血" + broken},  // 血, then a lead byte at the end
     {std::string("\x8c\0", 2), broken + std::string(1, '\0')},
-    {"\xb1\xb2", "ｱｲ"},           // ｱｲ: one byte each
-    {"\x85\x40x", broken + "x"},  // an unassigned pair
+    {"\xb1\xb2", "ｱｲ"},            // ｱｲ: one byte each
+    {"\x85\x40x", broken + "@x"},  // an unassigned pair: its ASCII byte stays
+    {":\x85"
+     "ABC",
+     ":" + broken + "ABC"},  // a lead byte no row follows
+    {":\x88"
+     "Hello",
+     ":" + broken + "Hello"},
+    {"\x87\x76\x84\xbf", broken + "v" + broken},   // gaps in NEC row 13 and row 8
+    {"\x85\x80\xeb\xfc|", broken + broken + "|"},  // non-ASCII second bytes go with the lead
+    {"\xee\xed\xfc\x4c"
+     "a",
+     broken + broken + "La"},
     {"\x80|\xa0|\xfd|\xfe|\xff", broken + "|" + broken + "|" + broken + "|" + broken + "|" + broken},
     {"\x81\x60\x5c\x7e", "～\\~"},  // ～ \ ~
     {"\xf0\x40", "\xee\x80\x80"},   // the first user-defined character, U+E000

@@ -158,13 +158,13 @@ TEST_F(terminal_e2e_test, a_terminal_shows_characters) {
     }
 }
 
-// An EUC-JP terminal is spoken to in EUC-JP, both ways.
+// An EUC-JP terminal is spoken to in EUC-JP, both ways, with Microsoft's forms.
 TEST_F(terminal_e2e_test, an_euc_jp_terminal) {
     if (!test_support::has_locale("ja_JP.eucJP")) GTEST_SKIP() << "this system has no ja_JP.eucJP locale";
     const std::string typed = "\xb2\xf1\xb5\xc4";  // 会議 in EUC-JP
     auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", typed, memo}, {"LC_ALL=ja_JP.eucJP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.shown, test_support::iconv_from_cp932(found(10, meeting), "EUC-JP"));
+    EXPECT_EQ(r.shown, test_support::iconv_from_cp932(found(10, meeting), "EUC-JP-MS"));
     EXPECT_EQ(piped("ja_JP.eucJP", {LUMSIFT_PATH, "/s", typed, memo}).out, found(10, meeting));
 }
 
@@ -184,7 +184,8 @@ TEST_F(terminal_e2e_test, a_big_file_read_in_stretches_is_shown_whole) {
 }
 
 // A broken character in the memo is one U+FFFD on the terminal and takes
-// nothing after it; the pipe still gets the bytes.
+// nothing after it, not even the ASCII byte of an unassigned pair; the pipe
+// still gets the bytes.
 TEST_F(terminal_e2e_test, a_broken_character_is_one_replacement) {
     const std::string line = ":" + kaigi +
                              "\x85\x40"
@@ -194,7 +195,7 @@ TEST_F(terminal_e2e_test, a_broken_character_is_one_replacement) {
     test_support::write_whole_file(memo, month);
     auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", "x", memo}, {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.shown, "# 1990/05/01  :会議\xef\xbf\xbdx\xef\xbf\xbd\r\n");
+    EXPECT_EQ(r.shown, "# 1990/05/01  :会議\xef\xbf\xbd@x\xef\xbf\xbd\r\n");
     EXPECT_EQ(piped("C.UTF-8", {LUMSIFT_PATH, "/s", "x", memo}).out, found(1, line));
 }
 #endif

@@ -44,11 +44,18 @@ cmp <(shown | rows_as_drawn) <(iconv -f CP932 -t UTF-8 "$work/piped" | tr -d '\r
 echo "lumsift: characters cut between writes to the console are shown whole"
 
 # A broken character (an unassigned pair, a lone lead byte) is one U+FFFD,
-# as on a Unix terminal, and takes nothing after it.
+# as on a Unix terminal, and takes nothing after it: the ASCII byte of an
+# unassigned pair is shown as itself.
 printf '# 1990/05/01 (Tue) -\r\n:\x89\xef\x8b\x63\x85\x40x\x8c\r\nEND\r\n\r\n' > "$work/broken.txt"
 on_terminal "$lumsift" /s x "$work/broken.txt" || fail "lumsift on a terminal: status $?"
-cmp <(shown) <(printf '# 1990/05/01  :会議\xef\xbf\xbdx\xef\xbf\xbd\r\r\n') || fail "a broken character on the console: $(shown | od -c)"
+cmp <(shown) <(printf '# 1990/05/01  :会議\xef\xbf\xbd@x\xef\xbf\xbd\r\r\n') || fail "a broken character on the console: $(shown | od -c)"
 echo "lumsift: a broken character is one U+FFFD on the console"
+
+# An unassigned pair whose second byte is ASCII: one U+FFFD, then that byte.
+printf '# 1990/05/01 (Tue) -\r\n:\x85ABC\r\nEND\r\n\r\n' > "$work/unassigned.txt"
+on_terminal "$lumsift" /s ABC "$work/unassigned.txt" || fail "lumsift on a terminal: status $?"
+cmp <(shown) <(printf '# 1990/05/01  :\xef\xbf\xbdABC\r\r\n') || fail "an unassigned pair on the console: $(shown | od -c)"
+echo "lumsift: an unassigned pair keeps its ASCII byte on the console"
 
 # The usage text goes the same way, with status 1.
 status=0
