@@ -37,6 +37,21 @@ if(WIN32)
 endif()
 
 install(TARGETS dayrill lumsift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package, cmake --install --strip) drops the
+# compilers' notes too, as Debian's dh_strip does: .comment and .note.
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program dayrill lumsift)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                        RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"\${program}: strip failed (\${failed})\")
+        endif()
+      endforeach()
+    endif()")
+endif()
 # Each line of the long description within 80 columns, as Debian asks.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "dayrill writes a blank memo for one month: one entry per day, headed by the
 date and the weekday, with a holiday name on 14 fixed dates (a fixed list,

@@ -46,7 +46,25 @@ else()
   endif()
 endif()
 
+# On POSIX systems every object is built, and the programs linked, with the
+# hardening a Debian package gets from dpkg-buildflags: fortified C library
+# calls (optimised builds only, where glibc can check them), a strong stack
+# protector, read-only relocations bound at start-up, and position
+# independence (PIE) unless fully static. Sanitizer builds check more than
+# these and clash with fortified calls; Windows builds keep their runtime as
+# it is (a stack protector there would need libssp).
+set(memo_hardening_link_options "")
+if(NOT WIN32 AND NOT memo_sanitized)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2> -fstack-protector-strong)
+  set(memo_hardening_link_options -Wl,-z,relro -Wl,-z,now)
+  if(NOT MEMO_STATIC_PROGRAMS)
+    include(CheckPIESupported)
+    check_pie_supported(LANGUAGES CXX)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  endif()
+endif()
+
 # The programs, and every program built to run beside them (the tests).
 function(memo_program target)
-  target_link_options(${target} PRIVATE ${memo_program_link_options})
+  target_link_options(${target} PRIVATE ${memo_program_link_options} ${memo_hardening_link_options})
 endfunction()

@@ -5,7 +5,9 @@
 # - styles the permalinks of headings and example tags as the text they
 #   are, not as links (an underline would hide the _ of SHIFT_JIS);
 # - in Japanese, drops the line breaks that the formatter left inside
-#   sentences next to a kanji or kana, which a browser shows as blanks.
+#   sentences between two kanji or kana (markup between them aside), which
+#   a browser shows as blanks; every other blank, such as the one between a
+#   command and its argument, stays.
 file(READ "${HTML}" page)
 string(REGEX MATCH "<html[ >]" element "${page}")
 if(NOT element)
@@ -20,7 +22,12 @@ string(REPLACE "</style>" "  a.permalink { color: inherit; text-decoration: none
 if(LANGUAGE STREQUAL "ja")
   # A character from U+3000 up, as mandoc writes it (&#x3001;) or groff (&#12289;).
   set(wide "(&#x[3-9A-F][0-9A-F][0-9A-F][0-9A-F];|&#(1[2-9]|[2-6][0-9])[0-9][0-9][0-9];)")
-  string(REGEX REPLACE "${wide}\n +" "\\1" page "${page}")
-  string(REGEX REPLACE "\n +${wide}" "\\1" page "${page}")
+  set(tags "((<[^>]*>)*)")
+  # Again until nothing changes: a character between two breaks ends one match.
+  set(joined "")
+  while(NOT joined STREQUAL page)
+    set(joined "${page}")
+    string(REGEX REPLACE "${wide}${tags}\n +${tags}${wide}" "\\1\\3\\5\\7" page "${page}")
+  endwhile()
 endif()
 file(WRITE "${HTML}" "${page}")

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Lints each manual page (compressed ones too): groff with every warning on, man itself on a UTF-8
-# terminal, and mandoc -Tlint where mandoc is installed. Any message fails.
+# terminal, and mandoc -Tlint where mandoc is installed. An English page (one not under ja/) must
+# also render on an ASCII device, as man does in the C locale. Any message fails.
 set -eu
 failed=0
 report() {
@@ -13,11 +14,17 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 for page in "$@"; do
+  english=1
+  case "$page" in */ja/*) english=0 ;; esac
   case "$page" in  # an installed page is compressed: lint its text
     *.gz) plain="$work/$(printf %s "$page" | tr / _)"; gzip -dc "$page" > "${plain%.gz}"; page="${plain%.gz}" ;;
   esac
   report "$page (groff)" "$(preconv "$page" | groff -man -Tutf8 -ww -z 2>&1 >/dev/null)"
   report "$page (man -l)" "$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
+  if [ "$english" = 1 ]; then
+    report "$page (groff -Tascii)" "$(groff -man -Tascii -ww -z "$page" 2>&1 >/dev/null)"
+    report "$page (man -l in C)" "$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
+  fi
   if command -v mandoc >/dev/null 2>&1; then
     report "$page (mandoc)" "$(mandoc -Tlint "$page" 2>&1)"
   fi

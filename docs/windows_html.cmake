@@ -1,0 +1,55 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DPAGE=lumsift.1 -DHTML=lumsift.html -DLANGUAGE=en
+#       (-DMANDOC=mandoc | -DGROFF=groff -DPRECONV=preconv) -P windows_html.cmake
+# The Windows manual page made of a manual page: the part between the markers
+# ".\" [windows]" and ".\" [end]" moved to just before ".\" [unix]", so that a
+# Windows user meets the Windows way first, and every part between
+# ".\" [unix only]" and ".\" [unix only end]" (examples that need a Unix shell
+# or tool) left out; rendered as HTML and readied by html_page.cmake.
+file(READ ${PAGE} text)
+foreach(marker unix windows end)
+  string(FIND "${text}" ".\\\" [${marker}]" ${marker})
+  if(${marker} LESS 0)
+    message(FATAL_ERROR "${PAGE}: no [${marker}] marker")
+  endif()
+endforeach()
+math(EXPR unix_length "${windows} - ${unix}")
+math(EXPR windows_length "${end} - ${windows}")
+string(SUBSTRING "${text}" 0 ${unix} before)
+string(SUBSTRING "${text}" ${unix} ${unix_length} unix_part)
+string(SUBSTRING "${text}" ${windows} ${windows_length} windows_part)
+string(SUBSTRING "${text}" ${end} -1 after)
+set(text "${before}${windows_part}${unix_part}${after}")
+
+set(only_start ".\\\" [unix only]\n")
+set(only_end ".\\\" [unix only end]\n")
+string(LENGTH "${only_end}" only_end_length)
+while(TRUE)
+  string(FIND "${text}" "${only_start}" start)
+  if(start LESS 0)
+    break()
+  endif()
+  string(SUBSTRING "${text}" ${start} -1 rest)
+  string(FIND "${rest}" "${only_end}" length)
+  if(length LESS 0)
+    message(FATAL_ERROR "${PAGE}: [unix only] without its [unix only end]")
+  endif()
+  math(EXPR resume "${start} + ${length} + ${only_end_length}")
+  string(SUBSTRING "${text}" 0 ${start} head)
+  string(SUBSTRING "${text}" ${resume} -1 tail)
+  set(text "${head}${tail}")
+endwhile()
+
+set(windows_page ${HTML}.1)
+file(WRITE ${windows_page} "${text}")
+if(MANDOC)
+  execute_process(COMMAND ${MANDOC} -Thtml ${windows_page} OUTPUT_FILE ${HTML} RESULT_VARIABLE failed)
+else()
+  execute_process(COMMAND ${PRECONV} ${windows_page} COMMAND ${GROFF} -man -Thtml OUTPUT_FILE ${HTML}
+                  RESULT_VARIABLE failed)
+endif()
+file(REMOVE ${windows_page})
+if(failed)
+  message(FATAL_ERROR "${PAGE}: no HTML (${failed})")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/html_page.cmake)
