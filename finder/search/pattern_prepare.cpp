@@ -1,8 +1,11 @@
 // A pattern is made ready for block search by choosing the two bytes of it
 // that are rarest in memo text: the kernels test those first.
 #include <array>
+#include <span>
+#include <vector>
 #include <string_view>
 
+#include "finder/search/pattern_forms.h"
 #include "finder/search/pattern_search.h"
 
 namespace finder {
@@ -38,6 +41,39 @@ prepared_pattern prepare_pattern(std::string_view pattern) {
     for (std::size_t i = 0; i < pattern.size(); ++i)
         if (i != p.rare_offset && rank(i) < rank(p.second_offset)) p.second_offset = i;
     return p;
+}
+
+// The bytes outside the units cannot take another value, so the usual
+// filter works on them, with the full compare of every form after it.
+forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units) {
+    std::vector<bool> in_unit(pattern.size(), false);
+    for (const form_unit& unit : units) in_unit[unit.offset] = in_unit[unit.offset + 1] = true;
+    auto rank = [&](std::size_t i) { return byte_commonness[static_cast<unsigned char>(pattern[i])]; };
+    std::size_t rarest = pattern.size(), second = pattern.size();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (in_unit[i]) continue;
+        if (rarest == pattern.size() || rank(i) < rank(rarest)) {
+            second = rarest;
+            rarest = i;
+        } else if (second == pattern.size() || rank(i) < rank(second)) {
+            second = i;
+        }
+    }
+    if (second != pattern.size()) return {rarest, second, 1, {pattern[rarest]}, {pattern[second]}};
+    // Too few such bytes: the unit with the fewest forms, each of them whole.
+    const form_unit* best = &units[0];
+    for (const form_unit& unit : units)
+        if (memo_text::cp932_form_groups[unit.group][2] == 0) {
+            best = &unit;
+            break;
+        }
+    forms_filter filter{best->offset, best->offset + 1, 0, {}, {}};
+    for (memo_text::cp932_code code : memo_text::cp932_form_groups[best->group]) {
+        if (code == 0) continue;
+        filter.first[filter.count] = static_cast<char>(code >> 8);
+        filter.second[filter.count++] = static_cast<char>(code & 0xff);
+    }
+    return filter;
 }
 
 }  // namespace finder

@@ -1,0 +1,36 @@
+// The portable forms search: the filter's first byte is found with memchr
+// for each value it may take, and the nearest of those starts is tested next.
+#include "finder/search/search_forms_parts.h"
+#include "finder/search/search_kernels.h"
+
+namespace finder::kernel_parts {
+
+namespace {
+
+const char* next_of(const char* from, const char* end, char byte) {
+    if (from >= end) return nullptr;
+    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
+}
+
+}  // namespace
+
+pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from, const char* last) {
+    const forms_filter& f = p.forms->filter;
+    const char* first_end = last + f.first_offset + 1;
+    const char* next[3] = {};
+    for (std::size_t k = 0; k < f.count; ++k) next[k] = next_of(from + f.first_offset, first_end, f.first[k]);
+    std::size_t misses = 0;
+    for (;;) {
+        std::size_t k = f.count;
+        for (std::size_t i = 0; i < f.count; ++i)
+            if (next[i] != nullptr && (k == f.count || next[i] < next[k])) k = i;
+        if (k == f.count) return {nullptr, nullptr};
+        const char* s = next[k] - f.first_offset;
+        next[k] = next_of(next[k] + 1, first_end, f.first[k]);
+        if (s[f.second_offset] != f.second[k]) continue;
+        if (any_form_at(p, s)) return {s, nullptr};
+        if (compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, s + 1};
+    }
+}
+
+}  // namespace finder::kernel_parts
