@@ -24,13 +24,13 @@ struct form_unit {
 };
 
 // Two bytes at fixed offsets that the block search tests each start by
-// before the full compare, and the values they may take together: one pair
-// where both bytes are of characters with one code (the usual case), else
-// each form of one character.
+// before the full compare, each with the values it may take: one for a byte
+// of a character with one code, else the lead bytes (or second bytes) of
+// the character's forms. The two rarest are chosen, as for any pattern.
 struct forms_filter {
     std::size_t first_offset = 0, second_offset = 0;
-    std::size_t count = 1;  // 1 to 3
-    std::array<char, 3> first{}, second{};
+    std::size_t first_count = 1, second_count = 1;  // 1 to 3 values each
+    std::array<char, 3> first{}, second{};          // the last value repeats past the count
 };
 
 // What the search for every form needs, made once for a run and read by
@@ -52,8 +52,7 @@ struct pattern_forms {
 // end is a byte of its own). No unit when no character has another code.
 pattern_forms forms_of_pattern(std::string_view pattern);
 
-// The filter for a pattern with `units`: the two rarest bytes outside them
-// where there are two, or else the forms of one unit.
+// The filter for a pattern with `units`.
 forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units);
 
 // The pattern made ready for a search of every form, with `state` of

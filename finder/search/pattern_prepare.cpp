@@ -1,5 +1,6 @@
 // A pattern is made ready for block search by choosing the two bytes of it
 // that are rarest in memo text: the kernels test those first.
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -43,35 +44,59 @@ prepared_pattern prepare_pattern(std::string_view pattern) {
     return p;
 }
 
-// The bytes outside the units cannot take another value, so the usual
-// filter works on them, with the full compare of every form after it.
+namespace {
+
+// The values a byte of a pattern with units may take, each once.
+struct byte_values {
+    std::size_t count = 0;
+    std::array<char, 3> values{};
+    void add(char b) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (values[i] == b) return;
+        values[count++] = b;
+    }
+};
+
+std::vector<byte_values> values_of(std::string_view pattern, std::span<const form_unit> units) {
+    std::vector<byte_values> at(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) at[i].add(pattern[i]);
+    for (const form_unit& unit : units) {
+        at[unit.offset] = at[unit.offset + 1] = {};
+        for (memo_text::cp932_code code : memo_text::cp932_form_groups[unit.group]) {
+            if (code == 0) continue;
+            at[unit.offset].add(static_cast<char>(code >> 8));
+            at[unit.offset + 1].add(static_cast<char>(code & 0xff));
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
+// A byte is as common as its most common value, and a little more for each
+// other value, so that a byte of one value wins a tie.
 forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units) {
-    std::vector<bool> in_unit(pattern.size(), false);
-    for (const form_unit& unit : units) in_unit[unit.offset] = in_unit[unit.offset + 1] = true;
-    auto rank = [&](std::size_t i) { return byte_commonness[static_cast<unsigned char>(pattern[i])]; };
-    std::size_t rarest = pattern.size(), second = pattern.size();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (in_unit[i]) continue;
-        if (rarest == pattern.size() || rank(i) < rank(rarest)) {
+    std::vector<byte_values> values = values_of(pattern, units);
+    auto cost = [&](std::size_t i) {
+        unsigned most = 0;
+        for (std::size_t k = 0; k < values[i].count; ++k)
+            most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values[i].values[k])]);
+        return most + 8 * static_cast<unsigned>(values[i].count - 1);
+    };
+    std::size_t rarest = 0, second = 1;
+    if (cost(second) < cost(rarest)) std::swap(rarest, second);
+    for (std::size_t i = 2; i < pattern.size(); ++i) {
+        if (cost(i) < cost(rarest)) {
             second = rarest;
             rarest = i;
-        } else if (second == pattern.size() || rank(i) < rank(second)) {
+        } else if (cost(i) < cost(second)) {
             second = i;
         }
     }
-    if (second != pattern.size()) return {rarest, second, 1, {pattern[rarest]}, {pattern[second]}};
-    // Too few such bytes: the unit with the fewest forms, each of them whole.
-    const form_unit* best = &units[0];
-    for (const form_unit& unit : units)
-        if (memo_text::cp932_form_groups[unit.group][2] == 0) {
-            best = &unit;
-            break;
-        }
-    forms_filter filter{best->offset, best->offset + 1, 0, {}, {}};
-    for (memo_text::cp932_code code : memo_text::cp932_form_groups[best->group]) {
-        if (code == 0) continue;
-        filter.first[filter.count] = static_cast<char>(code >> 8);
-        filter.second[filter.count++] = static_cast<char>(code & 0xff);
+    forms_filter filter{rarest, second, values[rarest].count, values[second].count, {}, {}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        filter.first[k] = values[rarest].values[std::min(k, filter.first_count - 1)];
+        filter.second[k] = values[second].values[std::min(k, filter.second_count - 1)];
     }
     return filter;
 }

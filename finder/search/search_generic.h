@@ -95,8 +95,9 @@ kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from,
     return find_filtered<V, kernel_parts::matches_at, kernel_parts::find_pair_portable>(p, from, last, filter);
 }
 
-// The same for a pattern of every form: the filter takes each of its
-// `Values` pairs, and the full compare each form.
+// The same for a pattern of every form: each filter byte takes any of its
+// values (three, the last repeated, unless both have one), and the full
+// compare each form.
 template <typename V, std::size_t Values>
 kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
     const forms_filter& f = p.forms->filter;
@@ -107,9 +108,12 @@ kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char*
     }
     auto filter = [&](const char* at) {
         auto a = load<V>(at + f.first_offset), b = load<V>(at + f.second_offset);
-        auto pass = (a == first[0]) & (b == second[0]);
-        for (std::size_t k = 1; k < Values; ++k) pass |= (a == first[k]) & (b == second[k]);
-        return pass;
+        auto first_passes = a == first[0], second_passes = b == second[0];
+        for (std::size_t k = 1; k < Values; ++k) {
+            first_passes |= a == first[k];
+            second_passes |= b == second[k];
+        }
+        return first_passes & second_passes;
     };
     return find_filtered<V, kernel_parts::any_form_at, kernel_parts::find_forms_pair_portable>(p, from, last, filter);
 }
@@ -117,11 +121,9 @@ kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char*
 template <typename V>
 const char* find_any_form(const prepared_pattern& p, const char* from, const char* end) {
     using kernel_parts::find_any_form_with;
-    switch (p.forms->filter.count) {
-        case 1: return find_any_form_with<find_forms_pair<V, 1>>(p, from, end);
-        case 2: return find_any_form_with<find_forms_pair<V, 2>>(p, from, end);
-        default: return find_any_form_with<find_forms_pair<V, 3>>(p, from, end);
-    }
+    const forms_filter& f = p.forms->filter;
+    if (f.first_count == 1 && f.second_count == 1) return find_any_form_with<find_forms_pair<V, 1>>(p, from, end);
+    return find_any_form_with<find_forms_pair<V, 3>>(p, from, end);
 }
 
 template <typename V>

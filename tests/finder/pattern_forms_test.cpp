@@ -151,7 +151,7 @@ TEST(pattern_forms_test, long_pattern_of_forms_on_a_line_of_near_misses) {
     std::size_t want = text.size();
     some_i(300);
     ready_pattern p(pattern);
-    EXPECT_EQ(p.prepared.forms->filter.count, 2u);
+    EXPECT_EQ(p.prepared.forms->filter.first_count, 2u);
     const char* begin = text.data();
     for (const auto& kernels : finder::available_search_kernels()) {
         EXPECT_EQ(offset_of(kernels.find_any_form(p.prepared, begin, begin + text.size()), text), want) << kernels.name;
