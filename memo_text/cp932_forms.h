@@ -15,6 +15,9 @@ namespace memo_text {
 // A double-byte code: the lead byte high, the second byte low.
 using cp932_code = std::uint16_t;
 
+// Whether `b` starts a double-byte code where a character starts.
+inline bool is_cp932_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+
 // Every code of one character, ascending; 0 fills the third where it has two.
 using cp932_form_group = std::array<cp932_code, 3>;
 

@@ -4,14 +4,12 @@ namespace finder {
 
 namespace {
 
-bool is_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
-
 unsigned char byte_at(std::string_view pattern, std::size_t at) { return static_cast<unsigned char>(pattern[at]); }
 
 std::vector<form_unit> units_of(std::string_view pattern) {
     std::vector<form_unit> units;
     for (std::size_t at = 0; at < pattern.size(); ++at) {
-        if (!is_lead_byte(byte_at(pattern, at)) || at + 1 == pattern.size()) continue;
+        if (!memo_text::is_cp932_lead_byte(byte_at(pattern, at)) || at + 1 == pattern.size()) continue;
         std::uint16_t group = memo_text::cp932_form_group_of(byte_at(pattern, at), byte_at(pattern, at + 1));
         if (group != memo_text::cp932_single_form) units.push_back({at, group});
         ++at;
