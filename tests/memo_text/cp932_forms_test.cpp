@@ -29,6 +29,13 @@ std::uint16_t group_of(unsigned code) {
     return memo_text::cp932_form_group_of(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code));
 }
 
+// A cross-built C library run under an emulator may come without its converters.
+iconv_t open_decoder() { return ::iconv_open("UTF-8", "CP932"); }
+
+#define OPEN_DECODER_OR_SKIP(name) \
+    iconv_t name = open_decoder(); \
+    if (name == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "this C library has no CP932 converter"
+
 std::vector<cp932_code> every_double_byte_code() {
     std::vector<cp932_code> codes;
     for (unsigned lead = 0x81; lead <= 0xfc; ++lead) {
@@ -40,8 +47,7 @@ std::vector<cp932_code> every_double_byte_code() {
 }
 
 TEST(cp932_forms_test, groups_are_the_codes_the_c_library_decodes_alike) {
-    iconv_t to_utf8 = ::iconv_open("UTF-8", "CP932");
-    ASSERT_NE(to_utf8, reinterpret_cast<iconv_t>(-1));
+    OPEN_DECODER_OR_SKIP(to_utf8);
     std::map<std::string, std::vector<cp932_code>> by_text;
     std::vector<cp932_code> codes = every_double_byte_code();
     for (cp932_code code : codes)
@@ -66,8 +72,7 @@ TEST(cp932_forms_test, groups_are_the_codes_the_c_library_decodes_alike) {
 
 // Pairs that are no assigned character, single bytes among them, have no other form.
 TEST(cp932_forms_test, any_other_pair_of_bytes_stands_alone) {
-    iconv_t to_utf8 = ::iconv_open("UTF-8", "CP932");
-    ASSERT_NE(to_utf8, reinterpret_cast<iconv_t>(-1));
+    OPEN_DECODER_OR_SKIP(to_utf8);
     for (unsigned code = 0; code <= 0xffff; ++code) {
         bool lead = (code >> 8 >= 0x81 && code >> 8 <= 0x9f) || (code >> 8 >= 0xe0 && code >> 8 <= 0xfc);
         if (lead && !decoded(to_utf8, static_cast<cp932_code>(code)).empty()) continue;
