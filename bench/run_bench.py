@@ -14,6 +14,7 @@ small-file side.
 """
 import argparse
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -37,6 +38,48 @@ def workloads():
         ("/t (Sun)", [b"/t", b"(Sun)"], b"(Sun)", False),
         ("/s empty pattern", [b"/s", b""], b"", False),
     ]
+
+
+def forms_workloads():
+    """(name, typed pattern with a character of several codes, one of the same length without)"""
+    return [
+        ("/s 髙橋 against 高橋", "髙橋", "高橋"),
+        ("/s ∵ against ∴", "∵", "∴"),
+        ("/s 会議﨑 against 会議室", "会議﨑", "会議室"),
+    ]
+
+
+def forms_rows(lumsift, memo, runs):
+    """Typed patterns under C.UTF-8: one with a character of several codes
+    (searched in every form) against one of the same length without (the
+    plain search), taking turns."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    print(f"{'typed pattern (C.UTF-8)':34} {'forms ms':>9} {'plain ms':>9} {'ratio':>6} {'out KiB':>8}")
+    for name, forms, plain in forms_workloads():
+        commands = [([lumsift.encode(), b"/s", p.encode(), memo.encode()], env) for p in (forms, plain)]
+        (t_forms, _, out, status), (t_plain, _, _, _) = measure_turns(commands, runs)
+        print(f"{name:34} {t_forms * 1000:9.1f} {t_plain * 1000:9.1f} {t_forms / t_plain:6.2f} {out / 1024:8.1f}"
+              + (f"  exited {status}" if status else ""))
+
+
+def forms_worst_case(lumsift, data, sizes, runs):
+    """Lines of ⅰ in both its codes at random, a ⅱ after every 299 of them,
+    searched for 300 ⅰ: the filter passes nearly every start, so the search
+    runs on its linear fallback. Time per MiB should stay flat as the size grows."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    pattern = ("ⅰ" * 300).encode()
+    print("\nforms worst case: /s ⅰ×300 on lines of ⅰ in mixed codes, a ⅱ after each 299")
+    for mib in sizes:
+        path = os.path.join(data, f"forms-worst-{mib}MiB.txt")
+        if not os.path.exists(path):
+            rng = random.Random(300)
+            run = b"".join(rng.choice([b"\xfa\x40", b"\xee\xef"]) for _ in range(299)) + b"\xfa\x41"
+            entry = b"# 1990/05/01 (Tue) " + b"-" * 39 + b"\r\n:" + run * 30 + b"\r\n:\r\n:\r\nEND\r\n\r\n"
+            with open(path, "wb") as f:
+                f.write(entry * (mib * 2**20 // len(entry) + 1))
+        t, _, out, status = measure([lumsift.encode(), b"/s", pattern, path.encode()], runs, env)
+        print(f"  {mib:4d} MiB  {t * 1000:9.1f} ms  {t * 1000 / mib:7.3f} ms/MiB  out {out} bytes"
+              + (f"  exited {status}" if status else ""))
 
 
 def run_once(argv, env=None):
@@ -164,6 +207,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     parser.add_argument("--mib", type=int, nargs="+", default=[256])
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--forms-mib", type=int, nargs="+", default=[32, 128],
+                        help="sizes of the memo for the worst case of the forms search")
     parser.add_argument("--data", default=None, help="folder for the generated memos")
     parser.add_argument("--portable", default=None, help="a build with -DMEMO_SEARCH_KERNELS=portable")
     args = parser.parse_args()
@@ -208,6 +253,9 @@ def main():
             growth.setdefault(name, []).append((mib, times[0]))
             if len(times) > 1:
                 print(f"{'':30} portable / vector {times[1] / times[0]:.2f}")
+        print()
+        forms_rows(lumsift, memo, args.runs)
+    forms_worst_case(lumsift, data, args.forms_mib, args.runs)
     if len(args.mib) > 1:
         print("\ngrowth: lumsift ms per MiB at each size")
         for name, points in growth.items():

@@ -5,6 +5,7 @@
 
 #include "finder/finder_arguments.h"
 #include "finder/scan/record_scan.h"
+#include "finder/search/pattern_forms.h"
 #include "platform/command_line.h"
 #include "platform/file_input.h"
 #include "platform/text_output.h"
@@ -31,7 +32,13 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
     // A character with no code page 932 form never occurs in the file: such a
     // pattern finds nothing, as one that holds a line end.
     std::string_view pattern = arguments.representable[1] ? call->pattern : "\n";
-    if (finder::scan_records(call->mode, pattern, source, platform::standard_output()) != finder::scan_result::ok)
+    // A typed character finds each of its codes; raw bytes find only themselves.
+    finder::pattern_forms forms;
+    finder::scan_options options;
+    if (arguments.typed[1]) forms = finder::forms_of_pattern(pattern);
+    if (!forms.units.empty()) options.forms = &forms;
+    if (finder::scan_records(call->mode, pattern, source, platform::standard_output(), options) !=
+        finder::scan_result::ok)
         platform::usage_failure(usage_text);
     platform::finish(0, usage_text);
 }

@@ -2,12 +2,19 @@
 // against plain loops: the scan fuzzer reaches only the one in use.
 //
 // Input layout: byte 0 is the pattern length (mod 16), then the pattern,
-// then the text.
+// then the text. With bit 4 of byte 0 set, the pattern is also searched in
+// every form: then each byte from 0xe0 up, in pattern and text alike, stands
+// for one of a few codes of characters with other forms, so that mixes of
+// them are common.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "finder/search/pattern_forms.h"
+#include "finder/search/search_forms_parts.h"
 #include "finder/search/search_kernels.h"
 #include "memo_text/reading_rules.h"
 #include "tests/support/search_references.h"
@@ -18,6 +25,44 @@ const char* first_special(const char* from, const char* end) {
     for (const char* at = from; at < end; ++at)
         if (memo_text::rules_act_at(at, end)) return at;
     return nullptr;
+}
+
+// Codes of characters with two and three forms, and of one with a single form.
+constexpr unsigned char forms_codes[][2] = {
+    {0xee, 0xef}, {0xfa, 0x40}, {0xee, 0xf0}, {0xfa, 0x41}, {0x81, 0xe6}, {0x87, 0x9a}, {0xfa, 0x5b}, {0xfb, 0xfc},
+    {0xee, 0xe0}, {0x81, 0xca}, {0xee, 0xf9}, {0xfa, 0x54}, {0x8b, 0xb4}, {0xed, 0x40}, {0xfa, 0x5c}, {0xfa, 0xfa}};
+
+std::string with_forms(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0xe0) {
+            out += c;
+        } else {
+            out += static_cast<char>(forms_codes[b % std::size(forms_codes)][0]);
+            out += static_cast<char>(forms_codes[b % std::size(forms_codes)][1]);
+        }
+    }
+    return out;
+}
+
+// Every variant, and the linear fallback alone, against the plain loop.
+void check_every_form(std::string_view raw_pattern, std::string_view raw_text) {
+    std::string pattern = with_forms(raw_pattern), text = with_forms(raw_text);
+    finder::pattern_forms forms = finder::forms_of_pattern(pattern);
+    std::vector<std::uint64_t> state(forms.words);
+    auto prepared = finder::prepare_pattern(pattern, forms, state.data());
+    if (forms.units.empty()) {
+        if (prepared.forms != nullptr) std::abort();
+        return;
+    }
+    std::size_t hit = test_support::find_any_form(pattern, text);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* want = hit == std::string_view::npos ? nullptr : begin + hit;
+    for (const auto& kernels : finder::available_search_kernels())
+        if (kernels.find_any_form(prepared, begin, end) != want) std::abort();
+    if (finder::kernel_parts::find_any_form_linear(prepared, begin, end) != want) std::abort();
 }
 
 }  // namespace
@@ -34,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* want_hit = hit == std::string_view::npos ? nullptr : begin + hit;
     std::string_view lines = text.substr(0, text.rfind('\n') + 1);
     finder::empty_line want_empty = test_support::reference_empty_line(lines.data(), lines.data() + lines.size());
+    if ((data[0] & 0x10) != 0) check_every_form(pattern, text);
     for (const auto& kernels : finder::available_search_kernels()) {
         if (kernels.find_pattern(prepared, begin, end) != want_hit) std::abort();
         if (kernels.find_special_byte(begin, end) != first_special(begin, end)) std::abort();

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "finder/scan/line_buffer.h"
 #include "finder/scan/line_scan.h"
 #include "finder/scan/long_line.h"
+#include "finder/search/pattern_forms.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -110,6 +112,11 @@ scan_result step(block_scan& scan) {
 }  // namespace
 
 bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options) {
+    memory.forms = options.forms;
+    if (options.forms != nullptr) {
+        memory.forms_state.reset(new (std::nothrow) std::uint64_t[options.forms->words]);
+        if (memory.forms_state == nullptr) return false;
+    }
     return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
            make_long_line(memory.long_one, pattern_size, source.read_at != nullptr);
 }
@@ -118,7 +125,8 @@ scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_vie
                             platform::text_output& out) {
     line_buffer& buffer = memory.buffer;
     reset_line_buffer(buffer);
-    block_scan scan{start_line_scan(mode, pattern, out), buffer, memory.long_one, source};
+    block_scan scan{start_line_scan(mode, pattern, out, memory.forms, memory.forms_state.get()), buffer,
+                    memory.long_one, source};
     for (unsigned blocks = 1; !buffer.at_end; ++blocks) {
         if (scan_result result = step(scan); result != scan_result::ok) return result;
         // A failed write stops the reading: nothing more could be delivered.

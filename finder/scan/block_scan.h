@@ -1,6 +1,8 @@
 // The record scan on one thread, block by block through a line buffer.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "finder/scan/line_buffer.h"
@@ -16,6 +18,8 @@ namespace finder {
 struct scan_memory {
     line_buffer buffer;
     long_line long_one;
+    const pattern_forms* forms = nullptr;          // the options', for the scans in this memory
+    std::unique_ptr<std::uint64_t[]> forms_state;  // the search's state for them
 };
 
 // Memory for scans of `pattern_size` bytes from sources like `source`, in

@@ -10,6 +10,7 @@
 
 #include "finder/scan/last_line_feed.h"
 #include "finder/scan/match_printer.h"
+#include "finder/search/pattern_forms.h"
 #include "memo_text/memo_format.h"
 #include "memo_text/reading_rules.h"
 
@@ -112,9 +113,12 @@ void scan_clean_lines(line_scan& s, const char* from, const char* end) {
 
 }  // namespace
 
-line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out) {
+line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out,
+                          const pattern_forms* forms, std::uint64_t* forms_state) {
     bool can_match = pattern.find_first_of("\r\n") == std::string_view::npos;
-    return {mode, prepare_pattern(pattern), can_match, out, {}};
+    prepared_pattern prepared = forms != nullptr ? prepare_pattern(pattern, *forms, forms_state)
+                                                 : prepare_pattern(pattern);
+    return {mode, prepared, can_match, out, {}};
 }
 
 // Raw bytes are looked at once for their first special byte; the lines before

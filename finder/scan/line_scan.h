@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "finder/search/pattern_search.h"
@@ -27,7 +28,10 @@ struct line_scan {
     record_state state;
 };
 
-line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out);
+// With `forms` (not null), the pattern is found in every form, `forms_state`
+// the search's own memory for it.
+line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out,
+                          const pattern_forms* forms = nullptr, std::uint64_t* forms_state = nullptr);
 
 // Handles the complete lines [from, end), each ending in a line feed. Raw
 // bytes have not been through the reading rules: the scan then stops at the

@@ -7,6 +7,8 @@
 
 namespace finder {
 
+struct pattern_forms;
+
 // Fills up to `capacity` bytes; returns how many, 0 at the end, < 0 on error.
 using read_fn = std::ptrdiff_t (*)(void* context, char* into, std::size_t capacity);
 
@@ -30,6 +32,10 @@ struct scan_options {
     unsigned threads = 0;            // 0: from the processor, capped
     // What a stretch may keep of its output until its turn to write comes.
     std::size_t held_output = 2u << 20;
+    // A pattern converted from typed text: the other codes of its characters
+    // (finder/search/pattern_forms.h), each form of which it finds. Null:
+    // the pattern is its bytes as they stand.
+    const pattern_forms* forms = nullptr;
 };
 
 enum class scan_result { ok, read_error, out_of_memory, output_failed };

@@ -1,8 +1,12 @@
 // A pattern is made ready for block search by choosing the two bytes of it
 // that are rarest in memo text: the kernels test those first.
+#include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 #include <string_view>
 
+#include "finder/search/pattern_forms.h"
 #include "finder/search/pattern_search.h"
 
 namespace finder {
@@ -38,6 +42,63 @@ prepared_pattern prepare_pattern(std::string_view pattern) {
     for (std::size_t i = 0; i < pattern.size(); ++i)
         if (i != p.rare_offset && rank(i) < rank(p.second_offset)) p.second_offset = i;
     return p;
+}
+
+namespace {
+
+// The values a byte of a pattern with units may take, each once.
+struct byte_values {
+    std::size_t count = 0;
+    std::array<char, 3> values{};
+    void add(char b) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (values[i] == b) return;
+        values[count++] = b;
+    }
+};
+
+std::vector<byte_values> values_of(std::string_view pattern, std::span<const form_unit> units) {
+    std::vector<byte_values> at(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) at[i].add(pattern[i]);
+    for (const form_unit& unit : units) {
+        at[unit.offset] = at[unit.offset + 1] = {};
+        for (memo_text::cp932_code code : memo_text::cp932_form_groups[unit.group]) {
+            if (code == 0) continue;
+            at[unit.offset].add(static_cast<char>(code >> 8));
+            at[unit.offset + 1].add(static_cast<char>(code & 0xff));
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
+// A byte is as common as its most common value, and a little more for each
+// other value, so that a byte of one value wins a tie.
+forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units) {
+    std::vector<byte_values> values = values_of(pattern, units);
+    auto cost = [&](std::size_t i) {
+        unsigned most = 0;
+        for (std::size_t k = 0; k < values[i].count; ++k)
+            most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values[i].values[k])]);
+        return most + 8 * static_cast<unsigned>(values[i].count - 1);
+    };
+    std::size_t rarest = 0, second = 1;
+    if (cost(second) < cost(rarest)) std::swap(rarest, second);
+    for (std::size_t i = 2; i < pattern.size(); ++i) {
+        if (cost(i) < cost(rarest)) {
+            second = rarest;
+            rarest = i;
+        } else if (cost(i) < cost(second)) {
+            second = i;
+        }
+    }
+    forms_filter filter{rarest, second, values[rarest].count, values[second].count, {}, {}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        filter.first[k] = values[rarest].values[std::min(k, filter.first_count - 1)];
+        filter.second[k] = values[second].values[std::min(k, filter.second_count - 1)];
+    }
+    return filter;
 }
 
 }  // namespace finder

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace finder {
+
+struct pattern_forms;
 
 // A pattern made ready for block search: two of its bytes that are rare in
 // memo text, at their offsets, act as a filter before a full compare.
@@ -13,6 +16,10 @@ struct prepared_pattern {
     std::string_view bytes;
     std::size_t rare_offset;    // the rarest byte
     std::size_t second_offset;  // the next rarest, at another offset
+    // A typed pattern with characters that have other codes (pattern_forms.h):
+    // it is found in any mix of their forms. Null: the pattern is its bytes.
+    const pattern_forms* forms = nullptr;
+    std::uint64_t* forms_state = nullptr;  // this search's own, forms->words of them
 };
 
 prepared_pattern prepare_pattern(std::string_view pattern);

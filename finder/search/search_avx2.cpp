@@ -10,6 +10,7 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "finder/search/search_forms_parts.h"
 #include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
 

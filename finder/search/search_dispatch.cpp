@@ -36,6 +36,7 @@ const search_kernels& active_search_kernels() {
 }
 
 const char* find_pattern(const prepared_pattern& p, const char* from, const char* end) {
+    if (p.forms != nullptr) return active_search_kernels().find_any_form(p, from, end);
     return active_search_kernels().find_pattern(p, from, end);
 }
 

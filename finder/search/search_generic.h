@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "finder/search/search_forms_parts.h"
 #include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
 
@@ -50,12 +51,12 @@ std::ptrdiff_t first(std::uint64_t marks) {
 
 // Tests the starts `candidates` marks from `s`; true when that ends the search,
 // with the hit or where the search gave up in `found`.
-template <typename V>
+template <typename V, auto Matches = kernel_parts::matches_at>
 bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t candidates, std::ptrdiff_t advanced,
                      std::size_t& misses, kernel_parts::pair_result& found) {
     for (; candidates != 0; candidates &= candidates - 1) {
         const char* start = s + first<V>(candidates);
-        if (kernel_parts::matches_at(p, start)) {
+        if (Matches(p, start)) {
             found = {start, nullptr};
             return true;
         }
@@ -70,23 +71,59 @@ bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t can
 // A round tests the starts [s, s + 2 width), all at or before `last`, by both
 // filter bytes, with one test when none agrees; the full compare runs only
 // where both do.
-template <typename V>
-kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
-    const auto rare = splat<V>(p.bytes[p.rare_offset]), second = splat<V>(p.bytes[p.second_offset]);
-    auto filter = [&](const char* at) {
-        return (load<V>(at + p.rare_offset) == rare) & (load<V>(at + p.second_offset) == second);
-    };
+template <typename V, auto Matches, kernel_parts::pair_finder Rest, typename Filter>
+kernel_parts::pair_result find_filtered(const prepared_pattern& p, const char* from, const char* last, Filter filter) {
     const char* s = from;
     std::size_t misses = 0;
     kernel_parts::pair_result found{};
     for (; last - s >= 2 * width<V> - 1; s += 2 * width<V>) {
         auto low = filter(s), high = filter(s + width<V>);
         if (V::marks(low | high) == 0) continue;
-        if (walk_candidates<V>(p, s, V::marks(low), s - from, misses, found) ||
-            walk_candidates<V>(p, s + width<V>, V::marks(high), s - from, misses, found))
+        if (walk_candidates<V, Matches>(p, s, V::marks(low), s - from, misses, found) ||
+            walk_candidates<V, Matches>(p, s + width<V>, V::marks(high), s - from, misses, found))
             return found;
     }
-    return kernel_parts::find_pair_portable(p, s, last);
+    return Rest(p, s, last);
+}
+
+template <typename V>
+kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
+    const auto rare = splat<V>(p.bytes[p.rare_offset]), second = splat<V>(p.bytes[p.second_offset]);
+    auto filter = [&](const char* at) {
+        return (load<V>(at + p.rare_offset) == rare) & (load<V>(at + p.second_offset) == second);
+    };
+    return find_filtered<V, kernel_parts::matches_at, kernel_parts::find_pair_portable>(p, from, last, filter);
+}
+
+// The same for a pattern of every form: each filter byte takes any of its
+// values (three, the last repeated, unless both have one), and the full
+// compare each form.
+template <typename V, std::size_t Values>
+kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
+    const forms_filter& f = p.forms->filter;
+    typename V::bytes first[Values], second[Values];
+    for (std::size_t k = 0; k < Values; ++k) {
+        first[k] = splat<V>(f.first[k]);
+        second[k] = splat<V>(f.second[k]);
+    }
+    auto filter = [&](const char* at) {
+        auto a = load<V>(at + f.first_offset), b = load<V>(at + f.second_offset);
+        auto first_passes = a == first[0], second_passes = b == second[0];
+        for (std::size_t k = 1; k < Values; ++k) {
+            first_passes |= a == first[k];
+            second_passes |= b == second[k];
+        }
+        return first_passes & second_passes;
+    };
+    return find_filtered<V, kernel_parts::any_form_at, kernel_parts::find_forms_pair_portable>(p, from, last, filter);
+}
+
+template <typename V>
+const char* find_any_form(const prepared_pattern& p, const char* from, const char* end) {
+    using kernel_parts::find_any_form_with;
+    const forms_filter& f = p.forms->filter;
+    if (f.first_count == 1 && f.second_count == 1) return find_any_form_with<find_forms_pair<V, 1>>(p, from, end);
+    return find_any_form_with<find_forms_pair<V, 3>>(p, from, end);
 }
 
 template <typename V>
@@ -141,7 +178,7 @@ empty_line find_empty_line(const char* from, const char* end) {
 
 template <typename V>
 constexpr search_kernels kernels_for(const char* name) {
-    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>};
+    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>, find_any_form<V>};
 }
 
 }  // namespace finder::generic

@@ -2,6 +2,7 @@
 // the vector variants' last bytes. The pattern and empty-line searches jump
 // with the C library's memchr, itself vectorised, to the next byte that can
 // matter; the special bytes are tested in chunks the compiler vectorises.
+#include "finder/search/search_forms_parts.h"
 #include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
 
@@ -77,6 +78,6 @@ empty_line find_empty_line_portable(const char* from, const char* end) {
 }  // namespace
 
 const search_kernels portable_kernels{"portable", find_pattern_with<find_pair_portable>, find_special_portable,
-                                      find_empty_line_portable};
+                                      find_empty_line_portable, find_any_form_with<find_forms_pair_portable>};
 
 }  // namespace finder

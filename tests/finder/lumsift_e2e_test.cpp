@@ -96,6 +96,83 @@ TEST_F(lumsift_e2e_test, japanese_pattern_and_file_name) {
     EXPECT_EQ(r.out, "");
 }
 
+// A memo with these notes, each after the date stamp of its day's entry.
+struct forms_note {
+    int day;
+    std::string note;
+};
+const forms_note forms_notes[] = {{1, "\xee\xe0\x8b\xb4"},
+                                  {2, "\xfb\xfc\x8b\xb4"},  // 髙橋, each form of 髙
+                                  {14, "\x81\xe6"},
+                                  {15, "\x87\x9a"},
+                                  {16, "\xfa\x5b"},  // ∵, each of its codes
+                                  {7, "\xee\xef\xfa\x41\xee\xf1"},
+                                  {8, "\xfa\x40\xee\xf0\xfa\x42"},  // ⅰⅱⅲ in mixed forms
+                                  {9, "\xed\x40"},
+                                  {10, "\xfa\x5c"}};  // 纊
+
+std::string with_forms_notes(std::string memo) {
+    for (const auto& n : forms_notes) {
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "# 1990/05/%02d", n.day);
+        memo.insert(memo.find("\r\n:", memo.find(stamp)) + 3, n.note);
+    }
+    return memo;
+}
+
+// What /s writes for the notes of `days`.
+std::string forms_lines(std::initializer_list<int> days) {
+    std::string out;
+    for (int day : days)
+        for (const auto& n : forms_notes)
+            if (n.day == day)
+                out += "# 1990/05/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "  :" + n.note + "\r\n";
+    return out;
+}
+
+// A typed character finds each of its codes, in any mix. Windows takes
+// every argument as typed.
+TEST_F(lumsift_e2e_test, typed_characters_find_every_form) {
+#if defined(MEMO_UNDER_EMULATOR) && !defined(MEMO_UNDER_WINE)
+    GTEST_SKIP() << "the cross-built C library under the emulator has no CP932 converter";
+#endif
+    test_support::write_whole_file(memo, with_forms_notes(month));
+    test_support::run_options utf8;
+    utf8.environment = {"LC_ALL=C.UTF-8"};
+    const struct {
+        const char* typed;
+        std::string out;
+    } cases[] = {{"髙橋", forms_lines({1, 2})},
+                 {"∵", forms_lines({14, 15, 16})},
+                 {"ⅰⅱⅲ", forms_lines({7, 8})},
+                 {"纊", forms_lines({9, 10})}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto r = lumsift({"/s", c.typed, memo}, utf8);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+    }
+    auto r = lumsift({"/t", "髙", memo}, utf8);  // titles hold none
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+// Raw code page 932, in the C locale or as no valid UTF-8, finds only its own bytes.
+TEST_F(lumsift_e2e_test, raw_bytes_find_only_themselves) {
+#ifdef MEMO_UNDER_WINE
+    GTEST_SKIP() << "a Windows command line holds characters, never raw bytes";
+#endif
+    test_support::write_whole_file(memo, with_forms_notes(month));
+    for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        test_support::run_options raw;
+        raw.environment = {locale};
+        auto r = lumsift({"/s", "\xed\x40", memo}, raw);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, forms_lines({9}));
+    }
+}
+
 TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
     test_support::write_whole_file(dir + "/T", "T\n");
     const std::vector<std::string> calls[] = {

@@ -115,6 +115,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     options.stretch_size = setup.stretch_size;
     options.threads = setup.threads;
     options.held_output = setup.held_output;
+    options.forms = setup.forms;
     captured.result = file.handle < 0 && setup.through_file
                           ? finder::scan_result::read_error
                           : finder::scan_records(mode, pattern, source, *out, options);

@@ -53,6 +53,7 @@ struct scan_setup {
     // input (reads by offset from several threads among them); the piece
     // size and failures above do not apply then.
     bool through_file = false;
+    const finder::pattern_forms* forms = nullptr;  // a typed pattern's: it is found in every form
 };
 
 // A text output whose drained bytes are appended to `into`; flush it before

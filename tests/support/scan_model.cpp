@@ -18,6 +18,12 @@ std::string clean_text(std::string_view text) {
 }
 
 std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::string_view text) {
+    return scan_model(
+        mode, [pattern](std::string_view line) { return contains(pattern, line); }, text);
+}
+
+std::string scan_model(finder::scan_mode mode, const std::function<bool(std::string_view line)>& holds,
+                       std::string_view text) {
     std::string clean = clean_text(text);
     std::string out;
     bool first_line = true, matched = false;
@@ -36,12 +42,11 @@ std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::st
         if (first_line) {
             first_line = false;
             if (mode == finder::scan_mode::title)
-                matched = contains(pattern, line);
+                matched = holds(line);
             else
                 title = line = line.substr(0, 13);
         }
-        if (mode == finder::scan_mode::string && contains(pattern, line))
-            out.append(title).append(" ").append(line).append("\r\n");
+        if (mode == finder::scan_mode::string && holds(line)) out.append(title).append(" ").append(line).append("\r\n");
         if (mode == finder::scan_mode::title && matched) out.append(line).append("\r\n");
     }
     return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ std::string clean_text(std::string_view text);
 
 // What the finder writes for `text`, with its CR LF line ends.
 std::string scan_model(finder::scan_mode mode, std::string_view pattern, std::string_view text);
+
+// The same with the question whether a line holds the pattern asked of `holds`.
+std::string scan_model(finder::scan_mode mode, const std::function<bool(std::string_view line)>& holds,
+                       std::string_view text);
 
 // Record boundaries of a raw text: just past each empty line (one of
 // nothing but CRs), in order.

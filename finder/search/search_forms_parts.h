@@ -1,0 +1,42 @@
+// What every search variant shares for a pattern of every form: the full
+// compare, the portable filter, the linear fallback. For the kernel files only.
+#pragma once
+
+#include <cstring>
+
+#include "finder/search/pattern_forms.h"
+#include "finder/search/search_kernel_parts.h"
+
+namespace finder::kernel_parts {
+
+// Whether the pattern, with each unit in any of its forms, starts at `start`.
+inline bool any_form_at(const prepared_pattern& p, const char* start) {
+    std::size_t at = 0;
+    for (const form_unit& unit : p.forms->units) {
+        if (std::memcmp(start + at, p.bytes.data() + at, unit.offset - at) != 0) return false;
+        auto lead = static_cast<unsigned char>(start[unit.offset]);
+        auto second = static_cast<unsigned char>(start[unit.offset + 1]);
+        if (memo_text::cp932_form_group_of(lead, second) != unit.group) return false;
+        at = unit.offset + 2;
+    }
+    return std::memcmp(start + at, p.bytes.data() + at, p.bytes.size() - at) == 0;
+}
+
+// Tests starts [from, last] with the forms filter, jumping with memchr from
+// one first filter byte to the next, for each of its values.
+pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from, const char* last);
+
+// First occurrence of any form in [from, end), in time linear in the bytes
+// (the pattern's automaton, p.forms_state its state).
+const char* find_any_form_linear(const prepared_pattern& p, const char* from, const char* end);
+
+// The search's contract on top of a forms filter over starts [from, last];
+// a pattern with units is at least two bytes.
+template <pair_finder Pair>
+const char* find_any_form_with(const prepared_pattern& p, const char* from, const char* end) {
+    if (static_cast<std::size_t>(end - from) < p.bytes.size()) return nullptr;
+    pair_result found = Pair(p, from, end - p.bytes.size());
+    return found.gave_up != nullptr ? find_any_form_linear(p, found.gave_up, end) : found.hit;
+}
+
+}  // namespace finder::kernel_parts

@@ -1,0 +1,74 @@
+// A typed pattern through the whole record scan: /t and /s, on one thread,
+// in parallel stretches and in lines longer than the block, against the
+// line-by-line model asking each line for any form of the pattern.
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "finder/search/pattern_forms.h"
+#include "tests/support/capture.h"
+#include "tests/support/scan_model.h"
+#include "tests/support/search_references.h"
+
+namespace {
+
+using finder::scan_mode;
+
+const std::vector<std::string> pieces = {"\xee\xe0", "\xfb\xfc", "\x8b\xb4", "\xee\xef", "\xfa\x40", "\xee\xf0",
+                                         "\xfa\x41", "\x81\xe6", "\x87\x9a", "\xfa\x5b", "\xfa",     "\x40",
+                                         "a",        ":",        "\r\n",     "\n",       "\r\n\r\n"};
+
+// Memo-like lines of the forms, their bytes cut apart, and line ends.
+std::string random_forms_text(std::mt19937& rng, std::size_t size) {
+    std::string text = "# 1990/05/01 (Tue) ---\r\n";
+    while (text.size() < size) text += pieces[rng() % pieces.size()];
+    return text;
+}
+
+void expect_model(scan_mode mode, const std::string& pattern, const std::string& text, test_support::scan_setup setup) {
+    finder::pattern_forms forms = finder::forms_of_pattern(pattern);
+    ASSERT_FALSE(forms.units.empty());
+    setup.forms = &forms;
+    auto holds = [&](std::string_view line) { return test_support::find_any_form(pattern, line) != std::string::npos; };
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+    ASSERT_EQ(got.result, finder::scan_result::ok);
+    ASSERT_EQ(got.out, test_support::scan_model(mode, holds, text))
+        << "piece " << setup.piece_size << ", block " << setup.block_size << (setup.parallel ? ", parallel" : "");
+}
+
+TEST(forms_scan_test, every_path_finds_every_form) {
+    const std::string patterns[] = {"\xfb\xfc\x8b\xb4", "\xfa\x40\xfa\x41", "\x81\xe6", "\xfa\x40\xfa\x41\x81\xe6:",
+                                    std::string(60, 'x').replace(0, 2, "\xfa\x40") + "\x81\xe6" + "\xfa\x40"};
+    std::mt19937 rng(2727);
+    for (int round = 0; round < 300; ++round) {
+        std::string text = random_forms_text(rng, rng() % 3000);
+        const std::string& pattern = patterns[static_cast<std::size_t>(round) % std::size(patterns)];
+        test_support::scan_setup setup;
+        setup.piece_size = 1 + rng() % 700;
+        setup.seekable = round % 2 == 0;
+        if (round % 3 == 0) setup.block_size = 16 + rng() % 64;  // lines taken piece by piece
+        if (round % 3 == 1 && setup.seekable) {
+            setup.parallel = true;
+            setup.stretch_size = 1 + rng() % 300;
+            setup.threads = 1 + static_cast<unsigned>(rng() % 4);
+        }
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
+    }
+}
+
+// One line of many forms, far longer than the block, with the match at its end.
+TEST(forms_scan_test, a_long_line_of_forms_finds_the_match_at_its_end) {
+    std::string pattern, line;
+    for (int i = 0; i < 100; ++i) pattern += "\xfa\x40";
+    for (int i = 0; i < 20000; ++i) line += i % 99 == 98 ? "\xfa\x41" : i % 3 ? "\xee\xef" : "\xfa\x40";
+    for (int i = 0; i < 100; ++i) line += i % 2 ? "\xee\xef" : "\xfa\x40";
+    std::string text = "# 1990/05/01 (Tue) ---\r\n:" + line + "\r\n\r\n# 1990/05/02\r\n:" + line.substr(0, 100) +
+                       "\r\n";
+    for (bool seekable : {true, false}) {
+        test_support::scan_setup setup{4096, 1024, seekable};
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The search for every form of a typed pattern, in each variant the
+// processor runs and in the linear fallback alone, against a plain loop.
+#include "finder/search/pattern_forms.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "finder/search/search_forms_parts.h"
+#include "finder/search/search_kernels.h"
+#include "tests/support/search_references.h"
+
+namespace {
+
+std::string code_bytes(memo_text::cp932_code code) {
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
+}
+
+// A pattern made ready for the search, with the state it needs.
+struct ready_pattern {
+    explicit ready_pattern(std::string text)
+        : bytes(std::move(text)), forms(finder::forms_of_pattern(bytes)), state(forms.words + 1) {
+        prepared = finder::prepare_pattern(bytes, forms, state.data());
+    }
+    std::string bytes;
+    finder::pattern_forms forms;
+    std::vector<std::uint64_t> state;
+    finder::prepared_pattern prepared;
+};
+
+std::size_t offset_of(const char* hit, std::string_view text) {
+    return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(hit - text.data());
+}
+
+// Every variant and the fallback alone give the reference's answer.
+void expect_found_as_reference(const ready_pattern& p, std::string_view text) {
+    std::size_t want = test_support::find_any_form(p.bytes, text);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const auto& kernels : finder::available_search_kernels())
+        ASSERT_EQ(offset_of(kernels.find_any_form(p.prepared, begin, end), text), want) << kernels.name;
+    ASSERT_EQ(offset_of(finder::kernel_parts::find_any_form_linear(p.prepared, begin, end), text), want);
+}
+
+// Each code of each group, alone and between bytes of one form, finds each
+// code of its group and no code of another, wherever the text has it.
+TEST(pattern_forms_test, every_group_finds_each_of_its_codes) {
+    for (const auto& group : memo_text::cp932_form_groups) {
+        for (memo_text::cp932_code typed : group) {
+            if (typed == 0) continue;
+            for (std::string around : {"", "x"}) {
+                ready_pattern p(around + code_bytes(typed) + around);
+                ASSERT_EQ(p.forms.units.size(), 1u);
+                for (memo_text::cp932_code stored : group) {
+                    if (stored == 0) continue;
+                    std::string text = std::string(40, 'q') + around + code_bytes(stored) + around + "q";
+                    SCOPED_TRACE(testing::Message() << std::hex << typed << " finds " << stored);
+                    ASSERT_EQ(test_support::find_any_form(p.bytes, text), 40u);
+                    expect_found_as_reference(p, text);
+                    // The same lead byte with a second byte of another character.
+                    text[41 + around.size()] ^= 1;
+                    expect_found_as_reference(p, text);
+                }
+            }
+        }
+    }
+}
+
+// Mixed forms in one pattern, and a match that starts on a second byte.
+TEST(pattern_forms_test, any_mix_of_forms_is_found) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        std::size_t at;
+    } cases[] = {
+        {"\xfb\xfc\x8b\xb4", "::\xee\xe0\x8b\xb4", 2},                       // 髙橋 stored as EE E0
+        {"\xfb\xfc\x8b\xb4", "::\xfb\xfc\x8b\xb4", 2},                       // 髙橋 as typed
+        {"\xfb\xfc\x8b\xb4", "::\xee\xe0\x8b\xb5", std::string_view::npos},  // 髙 and another kanji
+        {"\xfa\x40\xfa\x41", "\xee\xef\xee\xf0", 0},                         // ⅰⅱ, each combination
+        {"\xfa\x40\xfa\x41", "\xee\xef\xfa\x41", 0},
+        {"\xfa\x40\xfa\x41", "\xfa\x40\xee\xf0", 0},
+        {"\xfa\x40\xfa\x41", "\xfa\x40\xfa\x41", 0},
+        {"\xfa\x40\xfa\x41", "\xee\xef\xfa\xf0", std::string_view::npos},  // no form of ⅱ is FA F0
+        {"\x81\xe6", "a\x87\x9a", 1},                                      // ∵, each of its three codes
+        {"\x81\xe6", "a\xfa\x5b", 1},
+        {"\x81\xe6", "a\x81\xe6", 1},
+        {"\xfa\x40", "\x88\xee\xef", 1},  // after a lead byte: a byte substring, as any pattern
+        {"\xee\xef", "\xee\xfa\x40", 1},
+    };
+    for (const auto& c : cases) {
+        ready_pattern p(c.pattern);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(test_support::find_any_form(p.bytes, c.text), c.at);
+        expect_found_as_reference(p, c.text);
+    }
+}
+
+// A pattern whose characters have one code each is searched as its bytes:
+// the prepared pattern has no forms, and the usual search runs.
+TEST(pattern_forms_test, a_pattern_without_other_forms_is_its_bytes) {
+    for (std::string pattern : {"", "a", "\x8d\x82\x8b\xb4", "\xfb", "x\xfa", "\x82\xa0"}) {
+        ready_pattern p(pattern);
+        EXPECT_TRUE(p.forms.units.empty());
+        EXPECT_EQ(p.prepared.forms, nullptr);
+    }
+    // A lead byte that ends the pattern is a byte of its own.
+    EXPECT_EQ(ready_pattern("a\xfb\xfc\xfb").forms.units.size(), 1u);
+}
+
+// Patterns and texts of characters with other codes and of bytes that cut
+// them, in short and in multi-word patterns (the automaton's words).
+TEST(pattern_forms_test, random_patterns_agree_with_the_reference) {
+    const std::vector<std::string> text_pieces = {
+        "\xee\xef", "\xfa\x40", "\xee\xf0", "\xfa\x41", "\x81\xe6", "\x87\x9a", "\xfa\x5b", "\xfb\xfc",
+        "\xee\xe0", "\x8b\xb4", "a",        "\xfa",     "\xee",     "\x40",     "\xef",     "\x87"};
+    const std::vector<std::string> pattern_pieces = {"\xfa\x40", "\xee\xf0", "\x81\xe6", "\xfb\xfc", "\x8b\xb4", "a"};
+    std::mt19937 rng(27);
+    for (int round = 0; round < 6000; ++round) {
+        std::string pattern;
+        std::size_t pieces = 1 + rng() % (round % 10 == 0 ? 90 : 6);
+        while (pieces-- > 0) pattern += pattern_pieces[rng() % pattern_pieces.size()];
+        std::string text;
+        std::size_t size = rng() % 600;
+        // Mostly the pattern's own characters in other forms, now and then whole.
+        while (text.size() < size) {
+            if (rng() % 50 == 0) text += pattern;
+            text += text_pieces[rng() % (round % 2 ? 6 : text_pieces.size())];
+        }
+        ready_pattern p(pattern);
+        if (p.forms.units.empty()) continue;
+        SCOPED_TRACE(round);
+        expect_found_as_reference(p, text);
+    }
+}
+
+// Hundreds of characters of two forms against a long line of them mixed,
+// each run one short of the pattern: the filter passes nearly every start,
+// and every variant turns to the linear fallback and still finds the end.
+TEST(pattern_forms_test, long_pattern_of_forms_on_a_line_of_near_misses) {
+    std::mt19937 rng(28);
+    std::string pattern, text;
+    for (int i = 0; i < 300; ++i) pattern += "\xfa\x40";  // ⅰ
+    auto some_i = [&](int count) {
+        for (int i = 0; i < count; ++i) text += rng() % 2 ? "\xfa\x40" : "\xee\xef";
+    };
+    for (int run = 0; run < 200; ++run) {
+        some_i(299);
+        text += "\xfa\x41";  // ⅱ
+    }
+    std::size_t want = text.size();
+    some_i(300);
+    ready_pattern p(pattern);
+    EXPECT_EQ(p.prepared.forms->filter.first_count, 2u);
+    const char* begin = text.data();
+    for (const auto& kernels : finder::available_search_kernels()) {
+        EXPECT_EQ(offset_of(kernels.find_any_form(p.prepared, begin, begin + text.size()), text), want) << kernels.name;
+        EXPECT_EQ(kernels.find_any_form(p.prepared, begin, begin + text.size() - 1), nullptr) << kernels.name;
+    }
+}
+
+}  // namespace
