@@ -56,10 +56,10 @@ scan_result continue_long_line(block_scan& scan) {
     char* base = buffer.bytes;
     auto* stop = static_cast<char*>(std::memchr(base, memo_text::line_feed, buffer.filled));
     std::size_t piece = stop != nullptr ? static_cast<std::size_t>(stop - base) : buffer.filled;
-    if (auto* z = static_cast<char*>(std::memchr(base, memo_text::ctrl_z, piece))) {
+    if (const char* z = memo_text::text_end(base, base + piece); z != base + piece) {
         piece = static_cast<std::size_t>(z - base);
         buffer.at_end = true;
-        stop = z;
+        stop = base + piece;
     }
     if (scan_result taken = take_long_line_piece(scan.lines, scan.long_one, base, base + piece, scan.source);
         taken != scan_result::ok)

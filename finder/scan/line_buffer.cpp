@@ -57,14 +57,14 @@ fill_result fill(line_buffer& buffer, text_source source) {
 bool tail_too_long(const line_buffer& buffer) { return buffer.filled - buffer.lines_end >= buffer.capacity / 4 * 3; }
 
 bool tail_ends_text(const line_buffer& buffer) {
-    std::size_t from = std::max(buffer.lines_end, buffer.fresh);
-    return std::memchr(buffer.bytes + from, memo_text::ctrl_z, buffer.filled - from) != nullptr;
+    const char* from = buffer.bytes + std::max(buffer.lines_end, buffer.fresh);
+    return memo_text::text_end(from, buffer.bytes + buffer.filled) != buffer.bytes + buffer.filled;
 }
 
 std::size_t clean_from(line_buffer& buffer, std::size_t dirty) {
     char* base = buffer.bytes;
-    if (const void* stop = std::memchr(base + dirty, memo_text::ctrl_z, buffer.filled - dirty)) {
-        buffer.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - base);
+    if (const char* stop = memo_text::text_end(base + dirty, base + buffer.filled); stop != base + buffer.filled) {
+        buffer.filled = static_cast<std::size_t>(stop - base);
         buffer.at_end = true;
     }
     buffer.lines_end = after_last_line_feed(base, dirty, buffer.filled).value_or(dirty);

@@ -18,6 +18,7 @@ namespace finder {
 namespace {
 
 using memo_text::date_stamp_width;
+using memo_text::line_content;
 using memo_text::line_feed;
 
 const char* line_end(const char* from, const char* end) {

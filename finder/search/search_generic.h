@@ -96,6 +96,7 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
 
 // First Ctrl-Z, or CR not followed by a line feed, in [from, end); two
 // vectors a round, with one test when neither holds one.
+// The rule: memo_text::rules_act_at, a vector of positions at a time.
 template <typename V>
 const char* find_special(const char* from, const char* end) {
     using namespace kernel_parts;
@@ -117,10 +118,11 @@ const char* find_special(const char* from, const char* end) {
 
 // A round looks at the line feeds at [s, s + width): one with an empty line
 // after it ends the search; one without a CR before it clears all_cr_lf.
+// The rule: memo_text::empty_line_at just past each line feed.
 template <typename V>
 empty_line find_empty_line(const char* from, const char* end) {
     using namespace kernel_parts;
-    if (is_empty_line_at(from, end)) return {from, true};
+    if (memo_text::empty_line_at(from, end)) return {from, true};
     const auto lf = splat<V>(memo_text::line_feed), cr = splat<V>(memo_text::carriage_return);
     bool all_cr_lf = true;
     const char* s = from + empty_line_behind;

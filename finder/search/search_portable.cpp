@@ -19,6 +19,7 @@ constexpr std::ptrdiff_t chunk = 128;
 
 // Whether at[0, chunk) holds a special byte; the byte after it is read too.
 // A loop of fixed length without branches, which compilers vectorise.
+// The rule: memo_text::rules_act_at at each of the chunk's bytes.
 bool chunk_holds_special(const char* at) {
     using memo_text::carriage_return, memo_text::ctrl_z, memo_text::line_feed;
     unsigned char any = 0;
@@ -56,7 +57,7 @@ const char* find_special_portable(const char* from, const char* end) {
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf) {
     for (const char* lf = at; (lf = next(lf, end, memo_text::line_feed)) != nullptr; ++lf) {
         all_cr_lf = all_cr_lf && lf > from && lf[-1] == memo_text::carriage_return;
-        if (is_empty_line_at(lf + 1, end)) return {lf + 1, all_cr_lf};
+        if (memo_text::empty_line_at(lf + 1, end)) return {lf + 1, all_cr_lf};
     }
     return {end, all_cr_lf};
 }
@@ -70,7 +71,7 @@ namespace {
 using namespace kernel_parts;
 
 empty_line find_empty_line_portable(const char* from, const char* end) {
-    if (is_empty_line_at(from, end)) return {from, true};
+    if (memo_text::empty_line_at(from, end)) return {from, true};
     return find_empty_line_after(from, from + 1, end, true);
 }
 
