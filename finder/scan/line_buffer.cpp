@@ -4,7 +4,7 @@
 #include <new>
 #include <optional>
 
-#include "finder/scan/last_line_feed.h"
+#include "finder/search/pattern_search.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {

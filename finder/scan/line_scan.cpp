@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "finder/scan/last_line_feed.h"
 #include "finder/scan/match_printer.h"
 #include "memo_text/memo_format.h"
 #include "memo_text/reading_rules.h"

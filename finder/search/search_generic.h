@@ -48,6 +48,12 @@ std::ptrdiff_t first(std::uint64_t marks) {
     return std::countr_zero(marks) / lane_bits<V>;
 }
 
+// The byte offset of the highest mark.
+template <typename V>
+std::ptrdiff_t last(std::uint64_t marks) {
+    return (63 - std::countl_zero(marks)) / lane_bits<V>;
+}
+
 // Tests the starts `candidates` marks from `s`; true when that ends the search,
 // with the hit or where the search gave up in `found`.
 template <typename V>
@@ -141,9 +147,20 @@ empty_line find_empty_line(const char* from, const char* end) {
     return find_empty_line_after(from, s, end, all_cr_lf);
 }
 
+// The last line feed in [from, end): a vector a round, from the end back.
+template <typename V>
+const char* find_last_line_feed(const char* from, const char* end) {
+    const auto lf = splat<V>(memo_text::line_feed);
+    for (; end - from >= width<V>; end -= width<V>) {
+        std::uint64_t marks = V::marks(load<V>(end - width<V>) == lf);
+        if (marks != 0) return end - width<V> + last<V>(marks);
+    }
+    return kernel_parts::find_last_line_feed_portable(from, end);
+}
+
 template <typename V>
 constexpr search_kernels kernels_for(const char* name) {
-    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>};
+    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>, find_last_line_feed<V>};
 }
 
 }  // namespace finder::generic

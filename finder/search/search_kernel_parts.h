@@ -51,6 +51,9 @@ const char* find_special_portable(const char* from, const char* end);
 // been seen with the answer `all_cr_lf` so far. `at` is past `from`.
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf);
 
+// From `end` back, eight bytes at a time in a machine word.
+const char* find_last_line_feed_portable(const char* from, const char* end);
+
 using pair_finder = pair_result (*)(const prepared_pattern&, const char* from, const char* last);
 
 // The pattern search's contract on top of a pair filter over starts [from, last].

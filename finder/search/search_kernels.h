@@ -15,6 +15,7 @@ struct search_kernels {
     const char* (*find_pattern)(const prepared_pattern&, const char* from, const char* end);
     const char* (*find_special_byte)(const char* from, const char* end);
     empty_line (*find_empty_line)(const char* from, const char* end);
+    const char* (*find_last_line_feed)(const char* from, const char* end);
 };
 
 // The variants this processor can run, slowest first; the last is in use.

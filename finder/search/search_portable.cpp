@@ -1,7 +1,10 @@
 // The portable search, for every processor without a vector variant and for
 // the vector variants' last bytes. The pattern and empty-line searches jump
 // with the C library's memchr, itself vectorised, to the next byte that can
-// matter; the special bytes are tested in chunks the compiler vectorises.
+// matter; the special bytes are tested in chunks the compiler vectorises,
+// and the backward search for a line feed a machine word at a time.
+#include <cstdint>
+
 #include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
 
@@ -62,6 +65,20 @@ empty_line find_empty_line_after(const char* from, const char* at, const char* e
     return {end, all_cr_lf};
 }
 
+const char* find_last_line_feed_portable(const char* from, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    constexpr std::uint64_t line_feeds = ones * static_cast<unsigned char>(memo_text::line_feed);
+    for (; end - from >= 8; end -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, end - 8, sizeof word);
+        word ^= line_feeds;  // a line feed is now a zero byte
+        if (((word - ones) & ~word & highs) != 0) break;
+    }
+    while (end > from)
+        if (*--end == memo_text::line_feed) return end;
+    return nullptr;
+}
+
 }  // namespace finder::kernel_parts
 
 namespace finder {
@@ -78,6 +95,6 @@ empty_line find_empty_line_portable(const char* from, const char* end) {
 }  // namespace
 
 const search_kernels portable_kernels{"portable", find_pattern_with<find_pair_portable>, find_special_portable,
-                                      find_empty_line_portable};
+                                      find_empty_line_portable, find_last_line_feed_portable};
 
 }  // namespace finder

@@ -86,6 +86,23 @@ TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
     }
 }
 
+// Line feeds sparse and dense, at every distance from either end of buffers
+// around the vector widths.
+TEST(pattern_search_test, last_line_feed_agrees_with_reverse_find) {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random_buffer(rng, rng() % 300, round % 2 ? "aaaaaaaaaaaaaaaaaaaaaaaaaaa\n" : "a\r\n\x1a");
+        std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        std::string_view rest = std::string_view(text).substr(from);
+        std::size_t want = rest.rfind('\n');
+        for (const auto& kernels : finder::available_search_kernels()) {
+            const char* lf = kernels.find_last_line_feed(rest.data(), rest.data() + rest.size());
+            ASSERT_EQ(lf == nullptr ? std::string_view::npos : static_cast<std::size_t>(lf - rest.data()), want)
+                << kernels.name << ": text size " << text.size() << " from " << from;
+        }
+    }
+}
+
 // Patterns in buffers of exactly their size, so that the sanitizers see any
 // read past the end; the fuzzer once found one for the empty pattern.
 TEST(pattern_search_test, preparing_reads_only_the_pattern) {
