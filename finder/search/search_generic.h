@@ -155,7 +155,7 @@ const char* find_last_line_feed(const char* from, const char* end) {
         std::uint64_t marks = V::marks(load<V>(end - width<V>) == lf);
         if (marks != 0) return end - width<V> + last<V>(marks);
     }
-    return kernel_parts::find_last_line_feed_portable(from, end);
+    return kernel_parts::last_line_feed_in_bytes(from, end);  // fewer bytes than a vector
 }
 
 template <typename V>

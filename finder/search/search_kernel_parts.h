@@ -54,6 +54,13 @@ empty_line find_empty_line_after(const char* from, const char* at, const char* e
 // From `end` back, eight bytes at a time in a machine word.
 const char* find_last_line_feed_portable(const char* from, const char* end);
 
+// From `end` back a byte at a time: the last few bytes of the searches above.
+inline const char* last_line_feed_in_bytes(const char* from, const char* end) {
+    while (end > from)
+        if (*--end == memo_text::line_feed) return end;
+    return nullptr;
+}
+
 using pair_finder = pair_result (*)(const prepared_pattern&, const char* from, const char* last);
 
 // The pattern search's contract on top of a pair filter over starts [from, last].

@@ -74,9 +74,7 @@ const char* find_last_line_feed_portable(const char* from, const char* end) {
         word ^= line_feeds;  // a line feed is now a zero byte
         if (((word - ones) & ~word & highs) != 0) break;
     }
-    while (end > from)
-        if (*--end == memo_text::line_feed) return end;
-    return nullptr;
+    return last_line_feed_in_bytes(from, end);
 }
 
 }  // namespace finder::kernel_parts
