@@ -77,12 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto prepared = finder::prepare_pattern(pattern);
     std::size_t hit = text.find(pattern);
     const char* want_hit = hit == std::string_view::npos ? nullptr : begin + hit;
-    std::string_view lines = text.substr(0, text.rfind('\n') + 1);
+    std::size_t last_lf = text.rfind('\n');
+    const char* want_last_lf = last_lf == std::string_view::npos ? nullptr : begin + last_lf;
+    std::string_view lines = text.substr(0, last_lf + 1);
     finder::empty_line want_empty = test_support::reference_empty_line(lines.data(), lines.data() + lines.size());
     if ((data[0] & 0x10) != 0) check_every_form(pattern, text);
     for (const auto& kernels : finder::available_search_kernels()) {
         if (kernels.find_pattern(prepared, begin, end) != want_hit) std::abort();
         if (kernels.find_special_byte(begin, end) != first_special(begin, end)) std::abort();
+        if (kernels.find_last_line_feed(begin, end) != want_last_lf) std::abort();
         if (lines.empty()) continue;
         finder::empty_line got = kernels.find_empty_line(lines.data(), lines.data() + lines.size());
         if (got.start != want_empty.start || got.all_cr_lf != want_empty.all_cr_lf) std::abort();

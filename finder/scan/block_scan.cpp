@@ -51,47 +51,46 @@ void clean_and_rescan(line_scan& lines, line_buffer& buffer, std::size_t dirty) 
     scan_lines(lines, buffer.bytes + dirty, buffer.bytes + clean_end, false);
 }
 
-// The buffer's front goes on the long line: up to its line feed, or to a
-// Ctrl-Z, which also ends the text. What follows it stays for the line scan.
-scan_result continue_long_line(block_scan& scan) {
+// The long line's next piece at the buffer's front: up to its line feed, or
+// to a Ctrl-Z, which also ends the text, or the whole buffer.
+struct front_piece {
+    std::size_t size;
+    bool line_ends;
+    bool text_ends;
+};
+
+front_piece long_line_front(const line_buffer& buffer) {
+    const char* base = buffer.bytes;
+    const auto* lf = static_cast<const char*>(std::memchr(base, memo_text::line_feed, buffer.filled));
+    const char* stop = lf != nullptr ? lf : base + buffer.filled;
+    const char* text_end = memo_text::text_end(base, stop);
+    if (text_end != stop) return {static_cast<std::size_t>(text_end - base), true, true};
+    return {static_cast<std::size_t>(stop - base), lf != nullptr, buffer.at_end};
+}
+
+// Takes the piece onto the long line and finishes the line where it or the
+// text ends; the text also ends where the file no longer reaches the line.
+// What follows the piece stays for the line scan.
+scan_result take_front(block_scan& scan, front_piece piece) {
     line_buffer& buffer = scan.buffer;
     char* base = buffer.bytes;
-    auto* stop = static_cast<char*>(std::memchr(base, memo_text::line_feed, buffer.filled));
-    std::size_t piece = stop != nullptr ? static_cast<std::size_t>(stop - base) : buffer.filled;
-    if (auto* z = static_cast<char*>(std::memchr(base, memo_text::ctrl_z, piece))) {
-        piece = static_cast<std::size_t>(z - base);
-        buffer.at_end = true;
-        stop = z;
-    }
-    if (scan_result taken = take_long_line_piece(scan.lines, scan.long_one, base, base + piece, scan.source);
+    if (scan_result taken = take_long_line_piece(scan.lines, scan.long_one, base, base + piece.size, scan.source);
         taken != scan_result::ok)
         return taken;
-    if (scan.long_one.cut) buffer.at_end = true;  // the file no longer reaches the line: the text ends before it
-    if (stop != nullptr || buffer.at_end) finish_long_line(scan.lines, scan.long_one, buffer.at_end);
-    if (buffer.at_end) {
-        buffer.filled = buffer.lines_end = 0;
-        return scan_result::ok;
+    bool text_ends = piece.text_ends || scan.long_one.cut;
+    if (piece.line_ends || text_ends) finish_long_line(scan.lines, scan.long_one, text_ends);
+    if (text_ends) {
+        end_text(buffer);
+    } else {
+        drop_front(buffer, piece.line_ends ? piece.size + 1 : piece.size);
     }
-    drop_front(buffer, stop != nullptr ? piece + 1 : buffer.filled);
     return scan_result::ok;
 }
 
 // The unfinished line is too long to carry: it goes on piece by piece.
 scan_result start_long_line_from_tail(block_scan& scan) {
-    line_buffer& buffer = scan.buffer;
-    start_long_line(scan.lines, scan.long_one, buffer.offset);
-    char* tail = buffer.bytes;
-    if (scan_result taken = take_long_line_piece(scan.lines, scan.long_one, tail, tail + buffer.filled, scan.source);
-        taken != scan_result::ok)
-        return taken;
-    if (scan.long_one.cut) {  // the file no longer reaches the line: the text ends before it
-        finish_long_line(scan.lines, scan.long_one, true);
-        buffer.at_end = true;
-        buffer.filled = buffer.lines_end = 0;
-        return scan_result::ok;
-    }
-    drop_front(buffer, buffer.filled);
-    return scan_result::ok;
+    start_long_line(scan.lines, scan.long_one, scan.buffer.offset);
+    return take_front(scan, {scan.buffer.filled, false, false});
 }
 
 // One read and everything it makes ready.
@@ -99,7 +98,7 @@ scan_result step(block_scan& scan) {
     line_buffer& buffer = scan.buffer;
     if (fill(buffer, scan.source) == fill_result::read_error) return scan_result::read_error;
     if (scan.long_one.active) {
-        if (scan_result taken = continue_long_line(scan); taken != scan_result::ok) return taken;
+        if (scan_result taken = take_front(scan, long_line_front(buffer)); taken != scan_result::ok) return taken;
         if (scan.long_one.active) return scan_result::ok;  // the whole read was the long line's
     }
     if (std::size_t dirty = scan_clean_lines(scan.lines, buffer); dirty != none)

@@ -1,10 +1,11 @@
 #include "finder/scan/line_buffer.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <optional>
 
-#include "finder/scan/last_line_feed.h"
+#include "finder/search/pattern_search.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -21,6 +22,12 @@ std::optional<std::size_t> after_last_line_feed(const char* base, std::size_t fr
 
 constexpr std::size_t page = 4096;
 constexpr std::align_val_t page_alignment{page};
+
+// The parts in order, inside the storage: byte 0 stands within its first page.
+void check_parts([[maybe_unused]] const line_buffer& buffer) {
+    assert(buffer.lines_end <= buffer.filled && buffer.filled <= buffer.capacity);
+    assert(buffer.bytes == nullptr || static_cast<std::size_t>(buffer.bytes - buffer.storage.get()) < page);
+}
 
 }  // namespace
 
@@ -41,6 +48,7 @@ void reset_line_buffer(line_buffer& buffer) {
     buffer.lines_end = buffer.fresh = buffer.filled = 0;
     buffer.offset = 0;
     buffer.at_end = false;
+    check_parts(buffer);
 }
 
 fill_result fill(line_buffer& buffer, text_source source) {
@@ -51,20 +59,21 @@ fill_result fill(line_buffer& buffer, text_source source) {
     buffer.at_end = got == 0;
     // The unfinished line before the fresh bytes holds no line feed.
     buffer.lines_end = after_last_line_feed(buffer.bytes, buffer.fresh, buffer.filled).value_or(0);
+    check_parts(buffer);
     return fill_result::filled;
 }
 
 bool tail_too_long(const line_buffer& buffer) { return buffer.filled - buffer.lines_end >= buffer.capacity / 4 * 3; }
 
 bool tail_ends_text(const line_buffer& buffer) {
-    std::size_t from = std::max(buffer.lines_end, buffer.fresh);
-    return std::memchr(buffer.bytes + from, memo_text::ctrl_z, buffer.filled - from) != nullptr;
+    const char* from = buffer.bytes + std::max(buffer.lines_end, buffer.fresh);
+    return memo_text::text_end(from, buffer.bytes + buffer.filled) != buffer.bytes + buffer.filled;
 }
 
 std::size_t clean_from(line_buffer& buffer, std::size_t dirty) {
     char* base = buffer.bytes;
-    if (const void* stop = std::memchr(base + dirty, memo_text::ctrl_z, buffer.filled - dirty)) {
-        buffer.filled = static_cast<std::size_t>(static_cast<const char*>(stop) - base);
+    if (const char* stop = memo_text::text_end(base + dirty, base + buffer.filled); stop != base + buffer.filled) {
+        buffer.filled = static_cast<std::size_t>(stop - base);
         buffer.at_end = true;
     }
     buffer.lines_end = after_last_line_feed(base, dirty, buffer.filled).value_or(dirty);
@@ -76,6 +85,7 @@ std::size_t clean_from(line_buffer& buffer, std::size_t dirty) {
         buffer.lines_end = buffer.filled = static_cast<std::size_t>(end - base);
     }
     char* clean_end = memo_text::drop_lone_carriage_returns(base + dirty, base + buffer.lines_end);
+    check_parts(buffer);
     return static_cast<std::size_t>(clean_end - base);
 }
 
@@ -87,12 +97,20 @@ void carry_tail(line_buffer& buffer) {
     buffer.bytes = moved;
     buffer.offset += buffer.lines_end;
     buffer.lines_end = buffer.fresh = 0;
+    check_parts(buffer);
 }
 
 void drop_front(line_buffer& buffer, std::size_t size) {
     buffer.lines_end = size;
     carry_tail(buffer);
     buffer.lines_end = after_last_line_feed(buffer.bytes, 0, buffer.filled).value_or(0);
+    check_parts(buffer);
+}
+
+void end_text(line_buffer& buffer) {
+    buffer.lines_end = buffer.fresh = buffer.filled = 0;
+    buffer.at_end = true;
+    check_parts(buffer);
 }
 
 }  // namespace finder

@@ -12,6 +12,9 @@
 // `offset` is where byte 0 stands in the source. The parts begin wherever
 // puts the next read on a page boundary: the kernel copies into a page-
 // aligned buffer several times faster than into one a few bytes off.
+//
+// Only the functions below change the parts; each keeps
+// lines_end <= filled <= capacity, which debug builds assert.
 #pragma once
 
 #include <cstddef>
@@ -69,5 +72,8 @@ void carry_tail(line_buffer& buffer);
 
 // Drops bytes [0, size), already taken, and finds the parts of the rest anew.
 void drop_front(line_buffer& buffer, std::size_t size);
+
+// The text has ended at the buffer's front: nothing in it is left to scan.
+void end_text(line_buffer& buffer);
 
 }  // namespace finder

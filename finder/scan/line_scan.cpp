@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "finder/scan/last_line_feed.h"
 #include "finder/scan/match_printer.h"
 #include "finder/search/pattern_forms.h"
 #include "memo_text/memo_format.h"
@@ -19,14 +18,17 @@ namespace finder {
 namespace {
 
 using memo_text::date_stamp_width;
+using memo_text::line_content;
 using memo_text::line_feed;
 
 const char* line_end(const char* from, const char* end) {
     return static_cast<const char*>(std::memchr(from, line_feed, static_cast<std::size_t>(end - from)));
 }
 
-// Start of the line holding `at`, not before `floor`.
+// Start of the line holding `at`, not before `floor`. A hit at the start of
+// the line after the last one (every line, for the empty pattern) needs no search.
 const char* line_start(const char* floor, const char* at) {
+    if (at == floor) return floor;
     const char* lf = find_last_line_feed(floor, at);
     return lf ? lf + 1 : floor;
 }

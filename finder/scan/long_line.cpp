@@ -13,10 +13,6 @@ namespace {
 
 std::string_view view(const char* from, const char* end) { return {from, static_cast<std::size_t>(end - from)}; }
 
-// Every CR goes: the line has no line feed here, and the CR before its line
-// feed is not content either.
-char* drop_every_cr(char* from, char* end) { return std::remove(from, end, memo_text::carriage_return); }
-
 constexpr std::size_t reread_piece = 64 * 1024;
 
 // The line's state back to none, its memory kept for the next.
@@ -62,7 +58,7 @@ std::ptrdiff_t read_last_again(const long_line& line, text_source source) {
 scan_result print_again(const long_line& line, text_source source, platform::text_output& out, char* bytes,
                         std::ptrdiff_t got) {
     for (std::uint64_t at = line.start;;) {
-        platform::put_bytes(out, view(bytes, drop_every_cr(bytes, bytes + got)));
+        platform::put_bytes(out, view(bytes, memo_text::drop_every_carriage_return(bytes, bytes + got)));
         at += static_cast<std::uint64_t>(got);
         if (at >= line.taken) return scan_result::ok;
         got = read_again(line, at, bytes, source);
@@ -166,7 +162,7 @@ void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset) {
 
 scan_result take_long_line_piece(line_scan& lines, long_line& line, char* from, char* end, text_source source) {
     // The piece is taken before the search: a hit prints the line read again up to here.
-    std::string_view piece = view(from, drop_every_cr(from, end));
+    std::string_view piece = view(from, memo_text::drop_every_carriage_return(from, end));
     line.content += piece.size();
     switch (line.role) {
         case long_line_role::skip: break;

@@ -11,7 +11,7 @@ void print_lines(platform::text_output& out, const char* from, const char* stop,
     for (const char* line = from; line < stop;) {
         const auto* lf = static_cast<const char*>(
             std::memchr(line, memo_text::line_feed, static_cast<std::size_t>(stop - line)));
-        print_line(out, line_content(line, lf));
+        print_line(out, memo_text::line_content(line, lf));
         line = lf + 1;
     }
 }

@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "memo_text/reading_rules.h"
 #include "platform/text_output.h"
 
 namespace finder {
@@ -33,11 +32,5 @@ inline void print_line(platform::text_output& out, std::string_view line) {
 // Complete lines [from, stop) of a matching record, each ending in a line
 // feed; `all_cr_lf` says every one ends in CR LF, so they go out in one piece.
 void print_lines(platform::text_output& out, const char* from, const char* stop, bool all_cr_lf);
-
-// A line [begin, end), where end is its line feed, without a CR before it.
-inline std::string_view line_content(const char* begin, const char* end) {
-    if (end > begin && end[-1] == memo_text::carriage_return) --end;
-    return {begin, static_cast<std::size_t>(end - begin)};
-}
 
 }  // namespace finder

@@ -44,18 +44,17 @@ boundary_walk start_boundary_walk_at_line_start(std::uint64_t from, std::uint64_
 
 bool walk_bytes(boundary_walk& walk, const char* piece, std::size_t size, std::uint64_t offset) {
     if (walk.decided) return true;
-    const char* end = piece + size;
     const char* at = piece + (walk.next - offset);
-    auto left = static_cast<std::size_t>(end - at);
-    if (const auto* z = static_cast<const char*>(std::memchr(at, memo_text::ctrl_z, left))) end = z;
+    const char* end = memo_text::text_end(at, piece + size);
     auto position = [&](const char* p) { return offset + static_cast<std::uint64_t>(p - piece); };
     while (at < end) {
         if (walk.in_line_start) {
+            // Only the CRs before the edge count: past it the line is no boundary.
+            const char* edge = at + std::min<std::uint64_t>(static_cast<std::uint64_t>(end - at),
+                                                            walk.line_feed_by - position(at));
+            at = memo_text::skip_carriage_returns(at, edge);
+            if (at == end) break;
             if (*at == memo_text::line_feed) return decide(walk, {record_boundary::found, position(at) + 1});
-            if (*at == memo_text::carriage_return && position(at) < walk.line_feed_by) {
-                ++at;
-                continue;
-            }
             walk.in_line_start = false;  // not empty, or its CRs run past an edge
         }
         const auto* lf = static_cast<const char*>(

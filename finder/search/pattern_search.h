@@ -1,5 +1,5 @@
-// Block-wide search for the pattern and for the bytes the reading rules
-// act on, many bytes at a time.
+// Block-wide search for the pattern, for the bytes the reading rules act on
+// and for line feeds, many bytes at a time.
 #pragma once
 
 #include <cstddef>
@@ -41,5 +41,9 @@ struct empty_line {
 
 // Searches [from, end), which starts a line and ends in a line feed.
 empty_line find_empty_line(const char* from, const char* end);
+
+// The last line feed in [from, end), or nullptr: the scan looks back with it
+// from a point to the start of its line.
+const char* find_last_line_feed(const char* from, const char* end);
 
 }  // namespace finder

@@ -48,4 +48,8 @@ empty_line find_empty_line(const char* from, const char* end) {
     return active_search_kernels().find_empty_line(from, end);
 }
 
+const char* find_last_line_feed(const char* from, const char* end) {
+    return active_search_kernels().find_last_line_feed(from, end);
+}
+
 }  // namespace finder

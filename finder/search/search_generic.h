@@ -49,6 +49,12 @@ std::ptrdiff_t first(std::uint64_t marks) {
     return std::countr_zero(marks) / lane_bits<V>;
 }
 
+// The byte offset of the highest mark.
+template <typename V>
+std::ptrdiff_t last(std::uint64_t marks) {
+    return (63 - std::countl_zero(marks)) / lane_bits<V>;
+}
+
 // Tests the starts `candidates` marks from `s`; true when that ends the search,
 // with the hit or where the search gave up in `found`.
 template <typename V, auto Matches = kernel_parts::matches_at>
@@ -133,6 +139,7 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
 
 // First Ctrl-Z, or CR not followed by a line feed, in [from, end); two
 // vectors a round, with one test when neither holds one.
+// The rule: memo_text::rules_act_at, a vector of positions at a time.
 template <typename V>
 const char* find_special(const char* from, const char* end) {
     using namespace kernel_parts;
@@ -154,10 +161,11 @@ const char* find_special(const char* from, const char* end) {
 
 // A round looks at the line feeds at [s, s + width): one with an empty line
 // after it ends the search; one without a CR before it clears all_cr_lf.
+// The rule: memo_text::empty_line_at just past each line feed.
 template <typename V>
 empty_line find_empty_line(const char* from, const char* end) {
     using namespace kernel_parts;
-    if (is_empty_line_at(from, end)) return {from, true};
+    if (memo_text::empty_line_at(from, end)) return {from, true};
     const auto lf = splat<V>(memo_text::line_feed), cr = splat<V>(memo_text::carriage_return);
     bool all_cr_lf = true;
     const char* s = from + empty_line_behind;
@@ -176,9 +184,20 @@ empty_line find_empty_line(const char* from, const char* end) {
     return find_empty_line_after(from, s, end, all_cr_lf);
 }
 
+// The last line feed in [from, end): a vector a round, from the end back.
+template <typename V>
+const char* find_last_line_feed(const char* from, const char* end) {
+    const auto lf = splat<V>(memo_text::line_feed);
+    for (; end - from >= width<V>; end -= width<V>) {
+        std::uint64_t marks = V::marks(load<V>(end - width<V>) == lf);
+        if (marks != 0) return end - width<V> + last<V>(marks);
+    }
+    return kernel_parts::last_line_feed_in_bytes(from, end);  // fewer bytes than a vector
+}
+
 template <typename V>
 constexpr search_kernels kernels_for(const char* name) {
-    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>, find_any_form<V>};
+    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>, find_any_form<V>, find_last_line_feed<V>};
 }
 
 }  // namespace finder::generic

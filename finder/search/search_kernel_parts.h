@@ -47,15 +47,19 @@ const char* find_pattern_linear(const prepared_pattern& p, const char* from, con
 
 const char* find_special_portable(const char* from, const char* end);
 
-// Whether an empty line (a line feed, or CR LF) starts at `at`.
-inline bool is_empty_line_at(const char* at, const char* end) {
-    using memo_text::line_feed;
-    return at < end && (*at == line_feed || (*at == memo_text::carriage_return && at + 1 < end && at[1] == line_feed));
-}
-
 // The empty-line search from `at` on, the lines from `from` to `at` having
 // been seen with the answer `all_cr_lf` so far. `at` is past `from`.
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf);
+
+// From `end` back, eight bytes at a time in a machine word.
+const char* find_last_line_feed_portable(const char* from, const char* end);
+
+// From `end` back a byte at a time: the last few bytes of the searches above.
+inline const char* last_line_feed_in_bytes(const char* from, const char* end) {
+    while (end > from)
+        if (*--end == memo_text::line_feed) return end;
+    return nullptr;
+}
 
 using pair_finder = pair_result (*)(const prepared_pattern&, const char* from, const char* last);
 

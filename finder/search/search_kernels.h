@@ -17,6 +17,7 @@ struct search_kernels {
     empty_line (*find_empty_line)(const char* from, const char* end);
     // find_pattern for a pattern with forms (pattern_forms.h).
     const char* (*find_any_form)(const prepared_pattern&, const char* from, const char* end);
+    const char* (*find_last_line_feed)(const char* from, const char* end);
 };
 
 // The variants this processor can run, slowest first; the last is in use.

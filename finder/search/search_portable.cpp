@@ -1,7 +1,10 @@
 // The portable search, for every processor without a vector variant and for
 // the vector variants' last bytes. The pattern and empty-line searches jump
 // with the C library's memchr, itself vectorised, to the next byte that can
-// matter; the special bytes are tested in chunks the compiler vectorises.
+// matter; the special bytes are tested in chunks the compiler vectorises,
+// and the backward search for a line feed a machine word at a time.
+#include <cstdint>
+
 #include "finder/search/search_forms_parts.h"
 #include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
@@ -20,6 +23,7 @@ constexpr std::ptrdiff_t chunk = 128;
 
 // Whether at[0, chunk) holds a special byte; the byte after it is read too.
 // A loop of fixed length without branches, which compilers vectorise.
+// The rule: memo_text::rules_act_at at each of the chunk's bytes.
 bool chunk_holds_special(const char* at) {
     using memo_text::carriage_return, memo_text::ctrl_z, memo_text::line_feed;
     unsigned char any = 0;
@@ -57,9 +61,21 @@ const char* find_special_portable(const char* from, const char* end) {
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf) {
     for (const char* lf = at; (lf = next(lf, end, memo_text::line_feed)) != nullptr; ++lf) {
         all_cr_lf = all_cr_lf && lf > from && lf[-1] == memo_text::carriage_return;
-        if (is_empty_line_at(lf + 1, end)) return {lf + 1, all_cr_lf};
+        if (memo_text::empty_line_at(lf + 1, end)) return {lf + 1, all_cr_lf};
     }
     return {end, all_cr_lf};
+}
+
+const char* find_last_line_feed_portable(const char* from, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    constexpr std::uint64_t line_feeds = ones * static_cast<unsigned char>(memo_text::line_feed);
+    for (; end - from >= 8; end -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, end - 8, sizeof word);
+        word ^= line_feeds;  // a line feed is now a zero byte
+        if (((word - ones) & ~word & highs) != 0) break;
+    }
+    return last_line_feed_in_bytes(from, end);
 }
 
 }  // namespace finder::kernel_parts
@@ -71,13 +87,17 @@ namespace {
 using namespace kernel_parts;
 
 empty_line find_empty_line_portable(const char* from, const char* end) {
-    if (is_empty_line_at(from, end)) return {from, true};
+    if (memo_text::empty_line_at(from, end)) return {from, true};
     return find_empty_line_after(from, from + 1, end, true);
 }
 
 }  // namespace
 
-const search_kernels portable_kernels{"portable", find_pattern_with<find_pair_portable>, find_special_portable,
-                                      find_empty_line_portable, find_any_form_with<find_forms_pair_portable>};
+const search_kernels portable_kernels{"portable",
+                                      find_pattern_with<find_pair_portable>,
+                                      find_special_portable,
+                                      find_empty_line_portable,
+                                      find_any_form_with<find_forms_pair_portable>,
+                                      find_last_line_feed_portable};
 
 }  // namespace finder

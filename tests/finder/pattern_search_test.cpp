@@ -86,6 +86,45 @@ TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
     }
 }
 
+TEST(pattern_search_test, last_line_feed_at_each_edge) {
+    const std::string a40(40, 'a');
+    struct {
+        const char* name;
+        std::string text;
+        std::size_t want;
+    } cases[] = {
+        {"nothing", "", std::string::npos},       {"only_a_line_feed", "\n", 0},
+        {"no_line_feed", a40, std::string::npos}, {"in_the_first_byte", "\n" + a40, 0},
+        {"in_the_last_byte", a40 + "\n", 40},     {"the_later_of_two_in_one_vector", "a\na\n" + a40, 3},
+        {"a_cr_lf", a40 + "\r\n\r", 41},
+    };
+    for (const auto& c : cases) {
+        const char* begin = c.text.data();
+        for (const auto& kernels : finder::available_search_kernels()) {
+            SCOPED_TRACE(std::string(c.name) + " " + kernels.name);
+            const char* lf = kernels.find_last_line_feed(begin, begin + c.text.size());
+            EXPECT_EQ(lf == nullptr ? std::string::npos : static_cast<std::size_t>(lf - begin), c.want);
+        }
+    }
+}
+
+// Line feeds sparse and dense, at every distance from either end of buffers
+// around the vector widths.
+TEST(pattern_search_test, last_line_feed_agrees_with_reverse_find) {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random_buffer(rng, rng() % 300, round % 2 ? "aaaaaaaaaaaaaaaaaaaaaaaaaaa\n" : "a\r\n\x1a");
+        std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        std::string_view rest = std::string_view(text).substr(from);
+        std::size_t want = rest.rfind('\n');
+        for (const auto& kernels : finder::available_search_kernels()) {
+            const char* lf = kernels.find_last_line_feed(rest.data(), rest.data() + rest.size());
+            ASSERT_EQ(lf == nullptr ? std::string_view::npos : static_cast<std::size_t>(lf - rest.data()), want)
+                << kernels.name << ": text size " << text.size() << " from " << from;
+        }
+    }
+}
+
 // Patterns in buffers of exactly their size, so that the sanitizers see any
 // read past the end; the fuzzer once found one for the empty pattern.
 TEST(pattern_search_test, preparing_reads_only_the_pattern) {
