@@ -3,20 +3,30 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
+#include <string>
 
 #include "finder/scan/scan_mode.h"
+#include "finder/search/pattern_forms.h"
+#include "platform/command_line.h"
 
 namespace finder {
 
+// The pattern as the scan takes it: its bytes, and every form of each of
+// its characters when it was typed (no units: it is only its bytes).
+struct finder_pattern {
+    std::string bytes;
+    pattern_forms forms;
+};
+
 struct finder_call {
     scan_mode mode;
-    std::string_view pattern;
-    std::string_view file_name;
+    finder_pattern pattern;
+    std::string file_name;  // for open_for_reading
 };
 
 // The call the arguments make, or nothing for a usage failure: there must be
-// three, the first "/t" or "/s" (bytes after the letter are ignored).
-std::optional<finder_call> parse_finder_call(std::span<const std::string_view> arguments);
+// three, the first "/t" or "/s" (bytes after the letter are ignored), and a
+// typed pattern must have been read.
+std::optional<finder_call> parse_finder_call(std::span<const platform::argument> arguments);
 
 }  // namespace finder

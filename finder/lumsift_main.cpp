@@ -5,7 +5,6 @@
 
 #include "finder/finder_arguments.h"
 #include "finder/scan/record_scan.h"
-#include "finder/search/pattern_forms.h"
 #include "platform/command_line.h"
 #include "platform/file_input.h"
 #include "platform/text_output.h"
@@ -17,27 +16,17 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
 
 // The whole run: it ends through the usage failure or the finish.
 [[noreturn]] void sift(int argc, char** argv) {
-    platform::command_line arguments = platform::read_command_line(argc, argv);
-    auto call = finder::parse_finder_call(arguments.values);
+    auto call = finder::parse_finder_call(platform::read_command_line(argc, argv));
     if (!call) platform::usage_failure(usage_text);
-    // A typed pattern that no converter can read: its bytes would be a guess
-    // at what was typed, and may find other text.
-    if (!arguments.understood[1]) platform::usage_failure(usage_text);
-    platform::input_file file = platform::open_for_reading(arguments.names[2]);
+    platform::input_file file = platform::open_for_reading(call->file_name);
     if (file.handle < 0) platform::usage_failure(usage_text);
     // Writing into the file being read would feed the search its own output,
     // without end: the file is left as it was, with nothing written to it.
     if (platform::is_standard_output(file)) platform::refuse_output_and_fail(usage_text);
     finder::text_source source{platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
-    // A character with no code page 932 form never occurs in the file: such a
-    // pattern finds nothing, as one that holds a line end.
-    std::string_view pattern = arguments.representable[1] ? call->pattern : "\n";
-    // A typed character finds each of its codes; raw bytes find only themselves.
-    finder::pattern_forms forms;
     finder::scan_options options;
-    if (arguments.typed[1]) forms = finder::forms_of_pattern(pattern);
-    if (!forms.units.empty()) options.forms = &forms;
-    if (finder::scan_records(call->mode, pattern, source, platform::standard_output(), options) !=
+    if (!call->pattern.forms.units.empty()) options.forms = &call->pattern.forms;
+    if (finder::scan_records(call->mode, call->pattern.bytes, source, platform::standard_output(), options) !=
         finder::scan_result::ok)
         platform::usage_failure(usage_text);
     platform::finish(0, usage_text);

@@ -10,6 +10,7 @@
 
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
+#include "tests/support/raw_arguments.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string out;
     auto text = test_support::string_output(out);
-    int status = generator::list_month(std::span(arguments, count), generator::year_month{2026, 12}, *text);
+    platform::command_line line = test_support::raw_command_line(std::span(arguments, count));
+    int status = generator::list_month(line, generator::year_month{2026, 12}, *text);
     platform::flush(*text);
     if (status == 1) {
         if (out != "\r\n\tA>dayrill /yNN /mNN\r\n") std::abort();

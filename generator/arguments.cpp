@@ -23,14 +23,15 @@ std::int16_t read_decimal(std::string_view text) {
 
 std::int16_t full_year(std::int16_t year) { return year < 100 ? static_cast<std::int16_t>(year + 1900) : year; }
 
-std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments,
+std::optional<year_month> choose_year_month(std::span<const platform::argument> arguments,
                                             std::optional<year_month> today) {
     if (arguments.size() != 0 && arguments.size() != 2) return std::nullopt;
     std::optional<std::int16_t> year, month;
-    for (std::string_view argument : arguments) {
-        if (!argument.starts_with('/')) continue;  // not an option: skipped
-        char letter = argument.size() > 1 ? argument[1] : '\0';
-        std::int16_t value = read_decimal(argument.substr(argument.size() > 1 ? 2 : 1));
+    for (const platform::argument& argument : arguments) {
+        std::string_view option = argument.bytes;
+        if (!option.starts_with('/')) continue;  // not an option: skipped
+        char letter = option.size() > 1 ? option[1] : '\0';
+        std::int16_t value = read_decimal(option.substr(option.size() > 1 ? 2 : 1));
         if (letter == 'm')
             month = value;
         else if (letter == 'y')

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/command_line.h"
+
 namespace generator {
 
 struct year_month {
@@ -24,7 +26,7 @@ std::int16_t full_year(std::int16_t year);
 // `today`. Nothing when the call is a usage failure, or when today's date is
 // needed and the clock could not give it. The month is not range checked
 // here: the calendar does that.
-std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments,
+std::optional<year_month> choose_year_month(std::span<const platform::argument> arguments,
                                             std::optional<year_month> today);
 
 }  // namespace generator

@@ -16,9 +16,7 @@ namespace {
     std::optional<platform::local_date> now = platform::today();
     std::optional<generator::year_month> today;
     if (now) today = generator::year_month{now->year, now->month};
-    platform::command_line arguments = platform::read_command_line(argc, argv);
-    if (arguments.values.size() > 2) platform::usage_failure(generator::usage_text);
-    int status = generator::list_month(arguments.values, today, platform::standard_output());
+    int status = generator::list_month(platform::read_command_line(argc, argv), today, platform::standard_output());
     platform::finish(status, generator::usage_text);
 }
 

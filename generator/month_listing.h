@@ -16,7 +16,7 @@ inline constexpr std::string_view usage_text = "\n\tA>dayrill /yNN /mNN";
 // Writes one entry per day of the month the arguments ask for and returns 0;
 // on a bad call writes only the usage text and returns 1. `today` is nothing
 // when the clock could not be read. The listing stops at a failed write.
-int list_month(std::span<const std::string_view> arguments, std::optional<year_month> today,
+int list_month(std::span<const platform::argument> arguments, std::optional<year_month> today,
                platform::text_output& out);
 
 }  // namespace generator

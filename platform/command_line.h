@@ -5,20 +5,25 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace platform {
 
-struct command_line {
-    std::vector<std::string> bytes;        // each argument after the program's name
-    std::vector<std::string_view> values;  // views of `bytes`, for the parsers
-    std::vector<bool> representable;       // false: a character has no code page 932 form
-    std::vector<bool> typed;               // converted from typed text: each character may have several codes
-    std::vector<bool> understood;          // false: typed text, but no converter could be opened to read it
-    std::vector<std::string> names;        // each argument as a file name for open_for_reading
+// One argument after the program's name, whole in itself: a copy of the
+// command line holds no view into another.
+struct argument {
+    std::string bytes;          // as compared with the memo's bytes
+    std::string name;           // as a file name for open_for_reading
+    bool representable = true;  // false: a character has no code page 932 form
+    bool typed = false;         // converted from typed text: each character may have several codes
+    bool understood = true;     // false: typed text, but no converter could be opened to read it
 };
 
+using command_line = std::vector<argument>;
+
 command_line read_command_line(int argc, char** argv);
+
+// An argument that stands as its bytes, as a raw one from a script does.
+inline argument raw_argument(std::string bytes) { return argument{bytes, bytes}; }
 
 }  // namespace platform

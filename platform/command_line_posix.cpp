@@ -96,31 +96,26 @@ struct argument_readers {
     lazy_converter encoder;  // wchar_t to code page 932
 };
 
-struct read_argument {
-    std::string bytes;
-    bool representable = true, typed = false, understood = true;
-};
-
 // An argument beyond ASCII in a locale whose set `set` is converted. Typed
 // text that cannot be read is not taken as its bytes: they may be other
 // text in code page 932, and find that.
-read_argument read_typed(argument_readers& readers, const char* set, const std::string& text) {
-    read_argument argument{text};
+argument read_typed(argument_readers& readers, const char* set, const std::string& text) {
+    argument read = raw_argument(text);
     iconv_t decoder = converter_of(readers.decoder, "WCHAR_T", set);
     if (decoder == no_converter) {
-        argument.understood = !looks_typed(text);
-        return argument;
+        read.understood = !looks_typed(text);
+        return read;
     }
     std::vector<std::uint32_t> characters = typed_characters(decoder, text);
-    if (characters.empty()) return argument;
+    if (characters.empty()) return read;
     iconv_t encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
-    argument.understood = argument.typed = encoder != no_converter;
-    if (encoder == no_converter) return argument;
+    read.understood = read.typed = encoder != no_converter;
+    if (encoder == no_converter) return read;
     std::string converted;
     for (std::uint32_t character : characters)
-        argument.representable = argument.representable && character_to_cp932(encoder, character, converted);
-    if (argument.representable) argument.bytes = converted;
-    return argument;
+        read.representable = read.representable && character_to_cp932(encoder, character, converted);
+    if (read.representable) read.bytes = converted;
+    return read;
 }
 
 }  // namespace
@@ -131,16 +126,10 @@ command_line read_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string text = argv[i];
         const char* set = all_ascii(text) ? nullptr : converted_character_set();
-        read_argument argument = set != nullptr ? read_typed(readers, set, text) : read_argument{text};
-        line.bytes.push_back(argument.bytes);
-        line.names.emplace_back(argv[i]);
-        line.representable.push_back(argument.representable);
-        line.typed.push_back(argument.typed);
-        line.understood.push_back(argument.understood);
+        line.push_back(set != nullptr ? read_typed(readers, set, text) : raw_argument(text));
     }
     close_converter(readers.decoder);
     close_converter(readers.encoder);
-    for (const std::string& argument : line.bytes) line.values.emplace_back(argument);
     return line;
 }
 

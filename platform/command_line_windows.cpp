@@ -70,17 +70,16 @@ command_line read_command_line(int, char**) {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; arguments != nullptr && i < count; ++i) {
+        argument read;
+        read.typed = true;
         bool lossy = false;
-        line.bytes.push_back(narrow(in_table_forms(arguments[i]).c_str(), shift_jis, &lossy));
+        read.bytes = narrow(in_table_forms(arguments[i]).c_str(), shift_jis, &lossy);
         std::wstring_view typed(arguments[i]);
-        bool formless = std::any_of(typed.begin(), typed.end(), has_no_form);
-        line.representable.push_back(!lossy && !formless);
-        line.typed.push_back(true);
-        line.understood.push_back(true);
-        line.names.push_back(narrow(arguments[i], CP_UTF8, nullptr));
+        read.representable = !lossy && std::none_of(typed.begin(), typed.end(), has_no_form);
+        read.name = narrow(arguments[i], CP_UTF8, nullptr);
+        line.push_back(read);
     }
     if (arguments != nullptr) LocalFree(arguments);
-    for (const std::string& argument : line.bytes) line.values.emplace_back(argument);
     return line;
 }
 

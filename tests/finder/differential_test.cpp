@@ -8,6 +8,7 @@
 
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
+#include "tests/support/raw_arguments.h"
 #include "tests/support/scan_model.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::string random_memo(std::mt19937& rng) {
     std::string_view arguments[] = {year, month};
     std::string listing;
     auto out = test_support::string_output(listing);
-    generator::list_month(arguments, generator::year_month{2026, 12}, *out);
+    generator::list_month(test_support::raw_command_line(arguments), generator::year_month{2026, 12}, *out);
     platform::flush(*out);
     // A note after the first colon with nothing on it, in some entries.
     std::string text;

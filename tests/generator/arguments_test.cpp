@@ -7,6 +7,7 @@
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
 #include "tests/support/memo_bytes.h"
+#include "tests/support/raw_arguments.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(arguments_test, choose_year_month) {
         std::string shown;
         for (auto a : c.arguments) shown.append(a).append(" ");
         SCOPED_TRACE(shown);
-        auto chosen = choose_year_month(c.arguments, today);
+        auto chosen = choose_year_month(test_support::raw_command_line(c.arguments), today);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         if (chosen) {
             EXPECT_EQ(chosen->year, c.chosen->year);
@@ -93,11 +94,12 @@ TEST(arguments_test, an_unreadable_clock_fails_only_the_calls_that_need_it) {
     };
     for (const call_case& c : cases) {
         SCOPED_TRACE(c.arguments.size());
-        auto chosen = choose_year_month(c.arguments, std::nullopt);
+        platform::command_line arguments = test_support::raw_command_line(c.arguments);
+        auto chosen = choose_year_month(arguments, std::nullopt);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         std::string out;
         auto text = test_support::string_output(out);
-        int status = generator::list_month(c.arguments, std::nullopt, *text);
+        int status = generator::list_month(arguments, std::nullopt, *text);
         platform::flush(*text);
         EXPECT_EQ(status, chosen ? 0 : 1);
         EXPECT_EQ(out.substr(0, 13), chosen ? "# 1990/05/01 " : test_support::dayrill_usage.substr(0, 13));
