@@ -45,15 +45,18 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
         std::optional<std::string> bytes;  // nothing: usage failure
         bool forms;
     } cases[] = {
-        {"raw", {"\xfb\xfc", "\xfb\xfc", true, false, true}, "\xfb\xfc", false},
-        {"typed", {"\xfb\xfc", "\xe9\xab\x99", true, true, true}, "\xfb\xfc", true},
-        {"typed, one code each", {"ab", "ab", true, true, true}, "ab", false},
-        {"no form: finds nothing", {"", "\xf3\xa0\x81\x81", false, true, true}, "\n", false},
-        {"typed, unread", {"\xe6\x97\xa5", "\xe6\x97\xa5", true, false, false}, std::nullopt, false},
+        {"raw", {.bytes = "\xfb\xfc", .name = "\xfb\xfc"}, "\xfb\xfc", false},
+        {"typed", {.bytes = "\xfb\xfc", .name = "\xe9\xab\x99", .typed = true}, "\xfb\xfc", true},
+        {"typed, one code each", {.bytes = "ab", .name = "ab", .typed = true}, "ab", false},
+        {"no form: finds nothing",
+         {.bytes = "", .name = "\xf3\xa0\x81\x81", .representable = false, .typed = true},
+         "\n",
+         false},
+        {"typed, unread", {.bytes = "\xe6\x97\xa5", .name = "\xe6\x97\xa5", .understood = false}, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::argument file{"\x83\x81\x83\x82", "\xe3\x83\xa1\xe3\x83\xa2"};  // メモ
+        platform::argument file{.bytes = "\x83\x81\x83\x82", .name = "\xe3\x83\xa1\xe3\x83\xa2"};  // メモ
         auto call = parse_finder_call(platform::command_line{platform::raw_argument("/s"), c.pattern, file});
         ASSERT_EQ(call.has_value(), c.bytes.has_value());
         if (!call) continue;
