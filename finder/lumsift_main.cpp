@@ -1,6 +1,5 @@
 // lumsift: finds the entries of a memo file whose title holds a string (/t),
 // or the lines that hold it, each after its entry's date stamp (/s).
-#include <span>
 #include <string_view>
 
 #include "finder/finder_arguments.h"
