@@ -16,15 +16,23 @@
 // wait with its output full, the ones claimed after it are small, so that
 // their output fits what they may keep and the threads keep working.
 //
-// The text ends at the first Ctrl-Z, or where a read first finds the file
-// ending (it shrank): every later read stops there, and nothing from the
-// stretches after it is written. A stretch is written only where the one
-// before it ended, so a file that changes under the scan never has a part
-// written twice or passed over. A failed read counts, as on one thread,
-// only once the turn reaches its stretch: one that lies past the end of the
-// text is dropped. A failed write stops every thread and their reads; a
-// reader of the output that has gone is noticed every few MiB even when
-// nothing is written.
+// Where the text ends, and what a file that changes under the scan gives:
+// - A read that finds the file ending (a read of 0: it shrank) ends the text
+//   there: every later read stops there, and nothing from the stretches
+//   after it is written.
+// - A Ctrl-Z ends the text once its stretch is part of the text: the
+//   stretches after it are then dropped.
+// - A stretch is written only where the one before it ended. Where they
+//   disagree about the bytes at their seam (the scan before found a boundary
+//   that this stretch's search did not, or the reverse: a byte there changed
+//   between their reads), no read came up short and the text goes on: the
+//   stretch is scanned again from where the text written so far ends, as the
+//   scan before would have gone on, and its first scan is dropped. No part
+//   is written twice or passed over, and each byte written was read once.
+// A failed read counts, as on one thread, only once the turn reaches its
+// stretch: one that lies past the end of the text is dropped. A failed write
+// stops every thread and their reads; a reader of the output that has gone
+// is noticed every few MiB even when nothing is written.
 //
 // All the memory of a run is made before its first helper thread starts,
 // and no helper allocates; without it the file is scanned on one thread.
@@ -91,7 +99,9 @@ enum class stretch_state {
 struct stretch_record {
     stretch_state state = stretch_state::scanning;
     bool start_known = false;  // its first boundary was found, at `start`
+    bool ends_text = false;    // a Ctrl-Z was read in it: the text ends after it, once it is admitted
     std::uint64_t start = 0, end = 0;
+    std::uint64_t limit = 0;  // where its share of the file ends: its first boundary starts before it
     scan_result failure = scan_result::ok;
 };
 
@@ -118,6 +128,7 @@ struct run {
     std::uint64_t cursor = 0;      // where the next one begins
     std::uint64_t turn = 0;        // the stretch whose output goes out now
     std::uint64_t written_to = 0;  // where the text written so far ends
+    bool again = false;            // the stretch at the turn is to be scanned again, from `written_to`
     scan_result result = scan_result::ok;
     // Written under `lock`; atomic, since every read looks at them without it:
     std::atomic<bool> stopped{false};                         // a failure: every thread stops, and its reads
@@ -174,14 +185,31 @@ void end_text_before(run& shared, std::uint64_t index) {
     shared.turn_passed.notify_all();
 }
 
+// The stretch at the turn disagrees with the text written so far about
+// the bytes at its seam: its work is dropped, and it is to be scanned again
+// from where that text ends, by the next thread to claim work. `lock` is held.
+void scan_again(run& shared) {
+    stretch_record& record = record_of(shared, shared.turn);
+    stretch_record again{};
+    again.start_known = true;
+    again.start = shared.written_to;
+    again.limit = record.limit;
+    record = again;
+    shared.again = true;
+    shared.turn_passed.notify_all();
+}
+
 // The one rule for the stretch at the turn, scanned from `start`: it is
 // admitted to the text only where it starts where the text written so far
-// ends; otherwise the file changed under the scan, and the text is ended
-// before it. Returns whether it was admitted. `lock` is held.
+// ends; otherwise it is scanned again from there. Returns whether it was
+// admitted; one that read a Ctrl-Z then ends the text. `lock` is held.
 bool admit_to_text(run& shared, std::uint64_t start) {
-    if (start == shared.written_to) return true;
-    end_text_before(shared, shared.turn);
-    return false;
+    if (start != shared.written_to) {
+        scan_again(shared);
+        return false;
+    }
+    if (record_of(shared, shared.turn).ends_text) end_text_before(shared, shared.turn + 1);
+    return true;
 }
 
 // Every few MiB read: has the output's reader gone? Its probe may run on
@@ -288,13 +316,26 @@ bool deliver(void* context, const char* bytes, std::size_t size) {
     return written;
 }
 
-// The text ends in this stretch: nothing after it is written, so the
-// stretches after it need read no further.
+// A read in this stretch found the file ending: nothing after it is
+// written, so the stretches after it need read no further.
 void end_text_after(stretch& part) {
     if (part.holds_end_of_text) return;
     part.holds_end_of_text = true;
     std::lock_guard<std::mutex> hold(part.shared.lock);
     end_text_before(part.shared, part.index + 1);
+}
+
+// A Ctrl-Z was read in this stretch: the text ends after it, at once if it
+// continues the text written so far, otherwise once it is admitted.
+void end_text_after_ctrl_z(stretch& part) {
+    run& shared = part.shared;
+    if (part.holds_end_of_text || part.never_written) return;
+    part.holds_end_of_text = true;
+    std::lock_guard<std::mutex> hold(shared.lock);
+    if (shared.turn == part.index && part.start == shared.written_to)
+        end_text_before(shared, part.index + 1);
+    else
+        record_of(shared, part.index).ends_text = true;
 }
 
 // The stretch's text as its scan reads it: from its first boundary on, up
@@ -319,7 +360,7 @@ std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
     if (!part.walk.decided && part.at + size > part.walk.next && walk_bytes(part.walk, into, size, part.at) &&
         part.walk.result.what == record_boundary::found)
         size = static_cast<std::size_t>(part.walk.result.at - part.at);
-    if (std::memchr(into, memo_text::ctrl_z, size) != nullptr) end_text_after(part);
+    if (std::memchr(into, memo_text::ctrl_z, size) != nullptr) end_text_after_ctrl_z(part);
     part.at += size;
     return static_cast<std::ptrdiff_t>(size);
 }
@@ -353,13 +394,19 @@ boundary_walk end_walk(const run& shared, std::uint64_t start, std::uint64_t nex
 // What the turn does at the stretch it has reached, or whose record has just
 // changed: it passes over every stretch that is done, that covers nothing,
 // or that the text ends before, and stops at one whose thread still works
-// on it. A failed one fails the run there. `lock` is held, by the thread of
-// the stretch at the turn.
+// on it, or that is to be scanned again. A failed one fails the run there.
+// `lock` is held, by the thread of the stretch at the turn.
 void settle_turn(run& shared, [[maybe_unused]] const stretch& part) {
     assert(shared.turn == part.index);  // the ownership rule: only this thread moves the turn
     while (!shared.stopped && shared.turn < shared.claimed && shared.turn < shared.text_ends_before) {
         const stretch_record& at = record_of(shared, shared.turn);
         if (at.state == stretch_state::scanning || at.state == stretch_state::holding) break;
+        // Covering nothing, it must lie inside the scan before: that one's
+        // boundary is past the first empty line that starts after it.
+        if (at.state == stretch_state::no_boundary && shared.written_to <= at.limit) {
+            scan_again(shared);
+            break;
+        }
         bool covers = at.state != stretch_state::no_boundary && at.start_known;
         if (covers && !admit_to_text(shared, at.start)) break;
         if (at.state == stretch_state::failed) {
@@ -415,11 +462,21 @@ void record_start(run& shared, const stretch& part) {
     record.start = part.start;
 }
 
-void scan_stretch(run& shared, worker_memory& memory, std::uint64_t index, std::uint64_t begin, std::uint64_t next) {
-    record_boundary first = first_boundary(shared, begin, next, memory.piece.get());
+// A stretch handed to a thread: [begin, next) of the file, its first
+// boundary still to be found, or known to be at `begin` when it is scanned
+// again.
+struct claimed_stretch {
+    std::uint64_t index, begin, next;
+    bool start_known;
+};
+
+void scan_stretch(run& shared, worker_memory& memory, const claimed_stretch& claimed) {
+    record_boundary first = claimed.start_known
+                                ? record_boundary{record_boundary::found, claimed.begin}
+                                : first_boundary(shared, claimed.begin, claimed.next, memory.piece.get());
     memory.held.clear();
-    boundary_walk walk = end_walk(shared, first.at, next);
-    stretch part{shared, index, first.at, first.at, walk, walk.next, memory.held};
+    boundary_walk walk = end_walk(shared, first.at, claimed.next);
+    stretch part{shared, claimed.index, first.at, first.at, walk, walk.next, memory.held};
     if (first.what == record_boundary::read_error) return finish_failed(shared, part, scan_result::read_error);
     if (first.what == record_boundary::none) return finish_without_boundary(shared, part);
     record_start(shared, part);
@@ -437,22 +494,29 @@ void scan_stretch(run& shared, worker_memory& memory, std::uint64_t index, std::
     finish_scanned(shared, part);
 }
 
-// The next stretch for thread `worker` to scan, in the order of the text;
-// false when there is none left, the run has stopped or its text has ended,
-// or the output presses and this thread is one too many. It waits while the
-// ring of records is full.
-bool claim(run& shared, std::size_t worker, std::uint64_t& index, std::uint64_t& begin, std::uint64_t& next) {
+// The next stretch for thread `worker` to scan: the one at the turn where
+// it is to be scanned again, which any thread takes, or the next in the
+// order of the text; false when there is none left, the run has stopped or
+// its text has ended, or the output presses and this thread is one too
+// many. It waits while the ring of records is full.
+bool claim(run& shared, std::size_t worker, claimed_stretch& claimed) {
     std::unique_lock<std::mutex> hold(shared.lock);
     auto nothing_left = [&] {
         return shared.stopped || shared.cursor >= shared.file.size || shared.claimed >= shared.text_ends_before ||
                (shared.pressed && worker >= threads_when_pressed);
     };
-    shared.turn_passed.wait(hold, [&] { return nothing_left() || shared.claimed < shared.turn + stretches_ahead; });
+    shared.turn_passed.wait(
+        hold, [&] { return shared.again || nothing_left() || shared.claimed < shared.turn + stretches_ahead; });
+    if (shared.again && !shared.stopped) {
+        shared.again = false;
+        const stretch_record& record = record_of(shared, shared.turn);
+        claimed = {shared.turn, record.start, record.limit, true};
+        return true;
+    }
     if (nothing_left()) return false;
-    index = shared.claimed++;
-    record_of(shared, index) = {};
-    begin = shared.cursor;
-    next = shared.cursor = std::min(shared.file.size, shared.cursor + shared.next_size);
+    claimed = {shared.claimed++, shared.cursor, std::min(shared.file.size, shared.cursor + shared.next_size), false};
+    record_of(shared, claimed.index) = {};
+    record_of(shared, claimed.index).limit = shared.cursor = claimed.next;
     if (shared.cursor >= shared.file.size) shared.turn_passed.notify_all();  // none left: no thread waits to claim
     return true;
 }
@@ -460,8 +524,7 @@ bool claim(run& shared, std::size_t worker, std::uint64_t& index, std::uint64_t&
 // What thread `worker` does (0 is the one that started the scan, which
 // never stops early): stretch after stretch, as long as there are any.
 void work(run& shared, worker_memory& memory, std::size_t worker) {
-    for (std::uint64_t index, begin, next; claim(shared, worker, index, begin, next);)
-        scan_stretch(shared, memory, index, begin, next);
+    for (claimed_stretch claimed{}; claim(shared, worker, claimed);) scan_stretch(shared, memory, claimed);
 }
 
 // One thread's memory, whole; false when there is not enough of it.
