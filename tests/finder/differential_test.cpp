@@ -309,6 +309,8 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
         seams.at.insert(seams.at.end(), {edge, empty, empty + 1});
     }
     cases.push_back(seams);
+    const std::string long_line = "T\r\n" + std::string(3 * stretch, 'a') + "zqxj\r\n\r\nnext zqxj\r\n";
+    cases.push_back({"a long line", long_line, {700, 1003, 2500}, 64});
     std::size_t title = memo.find("# ", 4 * stretch);
     cases.push_back({"a title", memo, {title + 3, title + 12, title + 13}, 256 * 1024});
     for (const text_case& c : cases) {
