@@ -22,8 +22,8 @@ constexpr std::size_t reread_piece = 64 * 1024;
 
 // Each whole 8-byte word is mixed into the hash as one: a cycle or two a byte.
 void add_to_digest(content_digest& digest, std::string_view bytes) {
-    for (unsigned char byte : bytes) {
-        digest.word = digest.word << 8 | byte;
+    for (char byte : bytes) {
+        digest.word = digest.word << 8 | static_cast<unsigned char>(byte);
         if (++digest.size % 8 != 0) continue;
         digest.hash = (digest.hash ^ digest.word) * 0x9e3779b97f4a7c15u;
         digest.hash ^= digest.hash >> 29;

@@ -275,18 +275,6 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
     }
 }
 
-// What a scan may give where one byte changed while it ran: the model of
-// the file before or after the change, or a failed run that wrote a prefix
-// of one of them.
-bool is_before_or_after(const test_support::captured_scan& got, scan_mode mode, const std::string& pattern,
-                        const std::string& before, const std::string& after) {
-    std::string from_before = test_support::scan_model(mode, pattern, before);
-    std::string from_after = test_support::scan_model(mode, pattern, after);
-    if (got.result == finder::scan_result::ok) return got.out == from_before || got.out == from_after;
-    return got.result == finder::scan_result::read_error &&
-           (from_before.starts_with(got.out) || from_after.starts_with(got.out));
-}
-
 // One byte changes in place after the first read that covers it: at the
 // seams where stretches meet (the empty line just past a stretch's start,
 // which the scan before and the stretch's own search both read), inside a
@@ -330,7 +318,11 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
                             SCOPED_TRACE(c.name + ", byte " + std::to_string(at) + " to " + std::to_string(to) + ", " +
                                          p.name + ", pattern " + pattern);
                             auto got = test_support::scan_bytes(mode, pattern, c.text, setup);
-                            EXPECT_TRUE(is_before_or_after(got, mode, pattern, c.text, after))
+                            ASSERT_NE(got.result, finder::scan_result::out_of_memory);
+                            ASSERT_NE(got.result, finder::scan_result::output_failed);
+                            bool failed = got.result == finder::scan_result::read_error;
+                            EXPECT_TRUE(
+                                test_support::is_output_before_or_after(got.out, failed, mode, pattern, c.text, after))
                                 << got.out.size() << " bytes, result " << static_cast<int>(got.result);
                         }
                     }
