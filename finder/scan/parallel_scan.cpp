@@ -106,10 +106,7 @@ void scan_stretch(run& shared, worker_memory& memory, const claimed_stretch& cla
     if (first.what == record_boundary::none) return finish_without_boundary(shared.turns, part.index);
     record_start(shared.turns, part.index, part.start);
     platform::text_output& out = memory.out;
-    out.drain = deliver;
-    out.context = &part;
-    out.failed = false;
-    out.used = 0;
+    platform::retarget(out, deliver, &part);
     scan_result result = scan_records_in(memory.scan, shared.mode, shared.pattern, stretch_source(part), out);
     if (result == scan_result::ok && !platform::flush(out)) result = scan_result::output_failed;
     if (part.never_written) return;                    // no part of the text, or the run has stopped
@@ -237,7 +234,7 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     if (helpers.empty() && !alone_is_asked) return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     work(shared, *workers.front(), 0);
     for (std::thread& helper : helpers) helper.join();
-    if (shared.turns.result == scan_result::output_failed) out.failed = true;
+    if (shared.turns.result == scan_result::output_failed) platform::fail(out);
     return shared.turns.result;
 }
 

@@ -20,8 +20,8 @@ constexpr std::uint64_t end_look_ahead = 4096;
 // any thread; it looks at the output and changes nothing.
 void probe_after(run& shared, std::uint64_t got) {
     std::uint64_t before = shared.read_bytes.fetch_add(got, std::memory_order_relaxed);
-    if (before / bytes_between_probes == (before + got) / bytes_between_probes || shared.out.gone == nullptr) return;
-    if (shared.out.gone(shared.out.context)) stop(shared.turns, scan_result::output_failed);
+    if (before / bytes_between_probes == (before + got) / bytes_between_probes) return;
+    if (platform::reader_has_gone(shared.out)) stop(shared.turns, scan_result::output_failed);
 }
 
 // Every read of the run goes here. After a stop it reads nothing; past the
@@ -45,7 +45,7 @@ std::ptrdiff_t read_in_run_at(void* context, std::uint64_t offset, char* into, s
 bool write_out(stretch& part, const char* bytes, std::size_t size) {
     run& shared = part.shared;
     assert(part.holds_turn && shared.turns.turn == part.index);  // the ownership rule: no other thread writes
-    if (size == 0 || shared.out.drain(shared.out.context, bytes, size)) return true;
+    if (platform::write_through(shared.out, bytes, size)) return true;
     stop(shared.turns, scan_result::output_failed);
     return false;
 }
