@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "finder/scan/match_printer.h"
+#include "finder/scan/memory_or_none.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -170,17 +170,12 @@ scan_result search_piece(line_scan& lines, long_line& line, std::string_view pie
 }  // namespace
 
 bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again) {
-    try {
+    return made_or_none([&] {
         // The window holds pattern size - 1 bytes, and a short piece more while it moves on.
         line.window.reserve(2 * pattern_size);
         line.across.reserve(2 * pattern_size);
         if (can_read_again) line.reread.reset(new char[reread_piece]);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
+    });
 }
 
 void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset) {
@@ -208,15 +203,13 @@ scan_result take_long_line_piece(line_scan& lines, long_line& line, char* from, 
             line.stamp_size += more;
             break;
         }
-        case long_line_role::search:
-            try {
-                if (scan_result searched = search_piece(lines, line, piece, source); searched != scan_result::ok)
-                    return searched;
-            } catch (const std::bad_alloc&) {
-                return scan_result::out_of_memory;  // a line from a pipe too long for the memory there is
-            } catch (const std::length_error&) {
+        case long_line_role::search: {
+            scan_result searched = scan_result::ok;
+            // A line from a pipe may be too long for the memory there is.
+            if (!made_or_none([&] { searched = search_piece(lines, line, piece, source); }))
                 return scan_result::out_of_memory;
-            }
+            if (searched != scan_result::ok) return searched;
+        }
     }
     line.taken += static_cast<std::uint64_t>(end - from);
     return scan_result::ok;

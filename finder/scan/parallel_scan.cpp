@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "finder/scan/block_scan.h"
+#include "finder/scan/memory_or_none.h"
 #include "finder/scan/stretch_turns.h"
 #include "finder/scan/stretch_view.h"
 #include "platform/usable_cores.h"
@@ -150,24 +151,14 @@ bool make_worker_memory(worker_memory& memory, const run& shared) {
     if (!make_scan_memory(memory.scan, shared.pattern.size(), shared.file, shared.options)) return false;
     memory.piece.reset(new (std::nothrow) char[boundary_piece_size]);
     if (memory.piece == nullptr) return false;
-    try {
-        memory.held.reserve(shared.options.held_output);  // all it may hold: it never grows past it
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
+    // All it may hold: it never grows past it.
+    return made_or_none([&] { memory.held.reserve(shared.options.held_output); });
 }
 
 // The memory of up to `count` threads, each whole; as many as there is memory for.
 std::vector<std::unique_ptr<worker_memory>> make_workers(const run& shared, unsigned count) {
     std::vector<std::unique_ptr<worker_memory>> workers;
-    try {
-        workers.reserve(count);
-    } catch (const std::bad_alloc&) {
-        return workers;
-    }
+    if (!made_or_none([&] { workers.reserve(count); })) return workers;
     for (unsigned i = 0; i < count; ++i) {
         std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
         if (memory == nullptr || !make_worker_memory(*memory, shared)) break;
@@ -189,11 +180,7 @@ std::uint64_t stretch_size(std::uint64_t size, const scan_options& options, unsi
 // The helpers, each with its memory; as many as the system gives threads for.
 std::vector<std::thread> start_helpers(run& shared, std::vector<std::unique_ptr<worker_memory>>& workers) {
     std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(workers.size());
-    } catch (const std::bad_alloc&) {
-        return helpers;
-    }
+    if (!made_or_none([&] { helpers.reserve(workers.size()); })) return helpers;
     for (std::size_t i = 1; i < workers.size(); ++i) {
         try {
             helpers.emplace_back(work, std::ref(shared), std::ref(*workers[i]), i);
