@@ -102,15 +102,16 @@ std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std
 
 // A file on disk has a volume serial number and a file index, which name it
 // whatever its path; a pipe, a console or a device has none to compare, so
-// only files on disk are told apart. Where the system cannot say for one,
-// the answer is unknown.
+// only files on disk are told apart, and only where the system gives both
+// numbers: a standard output that Wine made from a Unix descriptor gives
+// none, and refusing it would refuse every redirection there.
 output_place where_output_is(const input_file& file) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == INVALID_HANDLE_VALUE || out == nullptr) return output_place::elsewhere;  // no standard output
     if (!file.regular || GetFileType(out) != FILE_TYPE_DISK) return output_place::elsewhere;
     BY_HANDLE_FILE_INFORMATION x{}, y{};
     if (!GetFileInformationByHandle(handle_of(file), &x) || !GetFileInformationByHandle(out, &y))
-        return output_place::unknown;
+        return output_place::elsewhere;
     bool same = x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
                 x.nFileIndexLow == y.nFileIndexLow;
     return same ? output_place::same_file : output_place::elsewhere;
