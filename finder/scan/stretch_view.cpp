@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <mutex>
 
 #include "memo_text/reading_rules.h"
