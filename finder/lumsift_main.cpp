@@ -19,9 +19,15 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
     if (!call) platform::usage_failure(usage_text);
     platform::input_file file = platform::open_for_reading(call->file_name);
     if (file.handle < 0) platform::usage_failure(usage_text);
-    // Writing into the file being read would feed the search its own output,
-    // without end: the file is left as it was, with nothing written to it.
-    if (platform::is_standard_output(file)) platform::refuse_output_and_fail(usage_text);
+    // Output into the input would feed the search its own output, without
+    // end. A file, or one the system cannot tell apart, is left as it was,
+    // with nothing written to it; a pipe or a terminal is told why.
+    switch (platform::where_output_is(file)) {
+        case platform::output_place::elsewhere: break;
+        case platform::output_place::same_stream: platform::usage_failure(usage_text);
+        case platform::output_place::same_file:
+        case platform::output_place::unknown: platform::refuse_output_and_fail(usage_text);
+    }
     finder::text_source source{platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
     finder::scan_options options;
     if (!call->pattern.forms.units.empty()) options.forms = &call->pattern.forms;

@@ -11,10 +11,13 @@
 // size at open is off, and one positioned read finds it ending early), or
 // one positioned read finds nothing (a long line written again may then be
 // a failed read), or positioned reads fail from there on (past the first
-// Ctrl-Z that must not count).
+// Ctrl-Z that must not count), or the byte there changes in place after the
+// first read that covers it (at a seam of stretches, in a long line written
+// again).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "tests/support/capture.h"
@@ -48,6 +51,21 @@ int empty_read(finder::scan_mode mode, std::string_view pattern, std::string_vie
     if (got.result == finder::scan_result::read_error) return 0;
     if (got.result != finder::scan_result::ok) std::abort();
     if (!test_support::is_output_of_a_prefix(got.out, mode, pattern, text, 0, text.size(), true)) std::abort();
+    return 0;
+}
+
+// The byte at `cut` changes after the first read of it: the scan gives the
+// text before or after, or fails having written a prefix of one of them.
+int changed_byte(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+                 test_support::scan_setup setup, std::size_t cut) {
+    setup.change_at = cut;
+    setup.change_to = "\n\r\x1ax"[cut / 4 % 4];
+    std::string after(text);
+    after[cut] = setup.change_to;
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+    bool failed = got.result == finder::scan_result::read_error;
+    if (!failed && got.result != finder::scan_result::ok) std::abort();
+    if (!test_support::is_output_before_or_after(got.out, failed, mode, pattern, text, after)) std::abort();
     return 0;
 }
 
@@ -86,12 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if ((data[1] & 0x08) != 0 && setup.seekable && !text.empty()) {
         std::size_t cut = (std::size_t{data[0]} * 131 + data[1]) % text.size();
-        // Bit 2 clear: the file grew after it was opened. Set: one of three faults.
+        // Bit 2 clear: the file grew after it was opened. Set: one of four faults.
         if ((data[1] & 0x04) == 0) return changed_file(mode, pattern, text, setup, cut, text.size() + cut);
-        switch (cut % 3) {
+        switch (cut % 4) {
             case 0: return changed_file(mode, pattern, text, setup, cut, cut);
             case 1: return empty_read(mode, pattern, text, setup, cut);
-            default: return bad_area(mode, pattern, text, setup, cut);
+            case 2: return bad_area(mode, pattern, text, setup, cut);
+            default: return changed_byte(mode, pattern, text, setup, cut);
         }
     }
     auto got = test_support::scan_bytes(mode, pattern, text, setup);

@@ -26,8 +26,15 @@ std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity);
 // threads may do this at once.
 std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity);
 
-// Whether standard output is this same regular file: then every line found
-// would be read again and found again, without end.
-bool is_standard_output(const input_file& file);
+// Where standard output stands against the file being read. Output into
+// the input would be read again and found again, without end: a file grows,
+// a pipe waits for itself.
+enum class output_place {
+    elsewhere,
+    same_file,    // the same regular file
+    same_stream,  // the same pipe, FIFO, terminal or socket
+    unknown,      // the system cannot say: taken as the same
+};
+output_place where_output_is(const input_file& file);
 
 }  // namespace platform

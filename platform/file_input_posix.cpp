@@ -39,12 +39,17 @@ std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std
     }
 }
 
-bool is_standard_output(const input_file& file) {
+// Any kind of file: a device and inode name one object, whatever it is. A
+// device other than a terminal (/dev/null) does not give back what is
+// written to it, so it may stand on both sides.
+output_place where_output_is(const input_file& file) {
     struct stat in = {};
     struct stat out = {};
-    if (!file.regular || ::fstat(static_cast<int>(file.handle), &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0)
-        return false;
-    return S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    int fd = static_cast<int>(file.handle);
+    if (::fstat(fd, &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return output_place::unknown;
+    if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return output_place::elsewhere;
+    if (S_ISREG(in.st_mode)) return output_place::same_file;
+    return S_ISCHR(in.st_mode) && ::isatty(fd) != 1 ? output_place::elsewhere : output_place::same_stream;
 }
 
 }  // namespace platform

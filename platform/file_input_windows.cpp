@@ -31,13 +31,6 @@ std::wstring wide(std::string_view utf8) {
     return text;
 }
 
-bool same_file(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION x{}, y{};
-    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
-           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-           x.nFileIndexLow == y.nFileIndexLow;
-}
-
 // The same file again, for overlapped reads. Where the system cannot, the
 // synchronous handle stays: its reads by offset are queued, but just as right.
 HANDLE for_overlapped_reads(HANDLE file) {
@@ -107,10 +100,21 @@ std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std
     return read_from(handle_of(file_of(context)), offset, into, capacity);
 }
 
-bool is_standard_output(const input_file& file) {
+// A file on disk has a volume serial number and a file index, which name it
+// whatever its path; a pipe, a console or a device has none to compare, so
+// only files on disk are told apart, and only where the system gives both
+// numbers: a standard output that Wine made from a Unix descriptor gives
+// none, and refusing it would refuse every redirection there.
+output_place where_output_is(const input_file& file) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    return file.regular && out != INVALID_HANDLE_VALUE && out != nullptr && GetFileType(out) == FILE_TYPE_DISK &&
-           same_file(handle_of(file), out);
+    if (out == INVALID_HANDLE_VALUE || out == nullptr) return output_place::elsewhere;  // no standard output
+    if (!file.regular || GetFileType(out) != FILE_TYPE_DISK) return output_place::elsewhere;
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    if (!GetFileInformationByHandle(handle_of(file), &x) || !GetFileInformationByHandle(out, &y))
+        return output_place::elsewhere;
+    bool same = x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+                x.nFileIndexLow == y.nFileIndexLow;
+    return same ? output_place::same_file : output_place::elsewhere;
 }
 
 }  // namespace platform

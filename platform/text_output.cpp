@@ -47,8 +47,24 @@ bool flush_and_close(text_output& out, bool (*close_output)()) {
 }
 
 bool output_dead(text_output& out) {
-    if (!out.failed && out.gone != nullptr && out.gone(out.context)) out.failed = true;
+    if (!out.failed && reader_has_gone(out)) fail(out);
     return out.failed;
 }
+
+void retarget(text_output& out, drain_fn drain, void* context) {
+    out.drain = drain;
+    out.context = context;
+    out.failed = false;
+    out.used = 0;
+}
+
+bool write_through(text_output& out, const char* bytes, std::size_t size) {
+    if (!out.failed && size > 0 && !out.drain(out.context, bytes, size)) fail(out);
+    return !out.failed;
+}
+
+void fail(text_output& out) { out.failed = true; }
+
+bool reader_has_gone(const text_output& out) { return out.gone != nullptr && out.gone(out.context); }
 
 }  // namespace platform

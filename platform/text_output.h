@@ -58,6 +58,22 @@ bool flush_and_close(text_output& out, bool (*close_output)());
 // feeds it should stop, though nothing may have been written yet.
 bool output_dead(text_output& out);
 
+// Only these change whether an output has failed:
+
+// The output drains into `drain` from now on, empty and not failed.
+void retarget(text_output& out, drain_fn drain, void* context);
+
+// Bytes straight to the drain, past the buffer (which must be empty); false,
+// and the output failed, when they could not all be written.
+bool write_through(text_output& out, const char* bytes, std::size_t size);
+
+// The output has failed: every later byte is dropped.
+void fail(text_output& out);
+
+// Whether the output's reader has gone. It changes nothing, so any thread
+// may ask while another writes.
+bool reader_has_gone(const text_output& out);
+
 // The process's own standard output.
 text_output& standard_output();
 

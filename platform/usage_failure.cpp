@@ -28,7 +28,7 @@ void usage_failure(std::string_view usage_text) {
 }
 
 void refuse_output_and_fail(std::string_view usage_text) {
-    standard_output().failed = true;  // a dead output drops the usage text too
+    fail(standard_output());  // a dead output drops the usage text too
     usage_failure(usage_text);
 }
 

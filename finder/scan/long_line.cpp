@@ -1,10 +1,11 @@
 #include "finder/scan/long_line.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
-#include <stdexcept>
 
 #include "finder/scan/match_printer.h"
+#include "finder/scan/memory_or_none.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -15,12 +16,34 @@ std::string_view view(const char* from, const char* end) { return {from, static_
 
 constexpr std::size_t reread_piece = 64 * 1024;
 
+// Each whole 8-byte word is mixed into the hash as one: a cycle or two a byte.
+void add_to_digest(content_digest& digest, std::string_view bytes) {
+    for (char byte : bytes) {
+        digest.word = digest.word << 8 | static_cast<unsigned char>(byte);
+        if (++digest.size % 8 != 0) continue;
+        digest.hash = (digest.hash ^ digest.word) * 0x9e3779b97f4a7c15u;
+        digest.hash ^= digest.hash >> 29;
+    }
+}
+
+bool same_digest(const content_digest& a, const content_digest& b) {
+    return a.hash == b.hash && a.size == b.size && a.word == b.word;
+}
+
+// A piece read again holds no line feed or Ctrl-Z: the line scanned had none.
+bool holds_no_line_end(const char* bytes, std::ptrdiff_t got) {
+    auto size = static_cast<std::size_t>(got);
+    return std::memchr(bytes, memo_text::line_feed, size) == nullptr &&
+           std::memchr(bytes, memo_text::ctrl_z, size) == nullptr;
+}
+
 // The line's state back to none, its memory kept for the next.
 void clear_long_line(long_line& line) {
     line.active = line.cut = false;
     line.role = long_line_role::skip;
     line.start = line.taken = 0;
     line.content = line.stamp_size = 0;
+    line.scanned = {};
     line.window.clear();
     line.across.clear();
     line.held.clear();
@@ -53,14 +76,19 @@ std::ptrdiff_t read_last_again(const long_line& line, text_source source) {
 }
 
 // Writes the content of the line's raw bytes so far, read again, the first
-// `got` of them already in `bytes`. Every piece must come whole: a file that
-// shrinks while the line is written leaves a line that cannot be taken back.
+// `got` of them already in `bytes`. Every piece must come whole, with no line
+// end in it, and the whole must be the content scanned: a file that changes
+// while the line is written leaves a line that cannot be taken back.
 scan_result print_again(const long_line& line, text_source source, platform::text_output& out, char* bytes,
                         std::ptrdiff_t got) {
+    content_digest written;
     for (std::uint64_t at = line.start;;) {
-        platform::put_bytes(out, view(bytes, memo_text::drop_every_carriage_return(bytes, bytes + got)));
+        if (!holds_no_line_end(bytes, got)) return scan_result::read_error;
+        std::string_view content = view(bytes, memo_text::drop_every_carriage_return(bytes, bytes + got));
+        add_to_digest(written, content);
+        platform::put_bytes(out, content);
         at += static_cast<std::uint64_t>(got);
-        if (at >= line.taken) return scan_result::ok;
+        if (at >= line.taken) return same_digest(written, line.scanned) ? scan_result::ok : scan_result::read_error;
         got = read_again(line, at, bytes, source);
         if (got < 0 || !came_whole(line, at, got)) return scan_result::read_error;
     }
@@ -128,24 +156,22 @@ scan_result search_piece(line_scan& lines, long_line& line, std::string_view pie
     if (!lines.pattern_can_match) return scan_result::ok;
     if (found_in(lines, line, piece)) return start_printing(lines, line, source, piece);
     keep_window(lines, line, piece);
-    if (source.read_at == nullptr) line.held.append(piece);
+    if (source.read_at == nullptr)
+        line.held.append(piece);
+    else
+        add_to_digest(line.scanned, piece);
     return scan_result::ok;
 }
 
 }  // namespace
 
 bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again) {
-    try {
+    return made_or_none([&] {
         // The window holds pattern size - 1 bytes, and a short piece more while it moves on.
         line.window.reserve(2 * pattern_size);
         line.across.reserve(2 * pattern_size);
         if (can_read_again) line.reread.reset(new char[reread_piece]);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
+    });
 }
 
 void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset) {
@@ -173,15 +199,13 @@ scan_result take_long_line_piece(line_scan& lines, long_line& line, char* from, 
             line.stamp_size += more;
             break;
         }
-        case long_line_role::search:
-            try {
-                if (scan_result searched = search_piece(lines, line, piece, source); searched != scan_result::ok)
-                    return searched;
-            } catch (const std::bad_alloc&) {
-                return scan_result::out_of_memory;  // a line from a pipe too long for the memory there is
-            } catch (const std::length_error&) {
+        case long_line_role::search: {
+            scan_result searched = scan_result::ok;
+            // A line from a pipe may be too long for the memory there is.
+            if (!made_or_none([&] { searched = search_piece(lines, line, piece, source); }))
                 return scan_result::out_of_memory;
-            }
+            if (searched != scan_result::ok) return searched;
+        }
     }
     line.taken += static_cast<std::uint64_t>(end - from);
     return scan_result::ok;

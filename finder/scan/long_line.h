@@ -29,6 +29,14 @@ namespace finder {
 
 enum class long_line_role { skip, print, stamp, search };
 
+// A digest of content bytes, the same however they are cut into pieces: it
+// tells the line read again from the one that was scanned.
+struct content_digest {
+    std::uint64_t hash = 0;
+    std::uint64_t size = 0;
+    std::uint64_t word = 0;  // the bytes of an unfinished 8-byte word
+};
+
 struct long_line {
     bool active = false;
     long_line_role role = long_line_role::skip;
@@ -38,6 +46,7 @@ struct long_line {
     std::size_t stamp_size = 0;  // stamp: the title so far
     bool cut = false;            // the file no longer reaches the line so far: the text ends before it
     char stamp[memo_text::date_stamp_width] = {};
+    content_digest scanned;  // search, in a source read again: the content taken so far
     // Made once for the whole scan, kept from line to line:
     std::string window;              // search: the last content bytes, pattern size - 1 at most
     std::string across;              // search: the window and the start of the next piece
@@ -54,9 +63,12 @@ void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset);
 
 // Takes the next raw bytes [from, end) of the line: no line feed, no Ctrl-Z
 // among them. Their CRs are dropped in place. A line from a pipe too long
-// to hold is out of memory; one that comes up short or fails when read
-// again to be written is a failed read, since what was written of it
-// cannot be taken back. `cut` when the file no longer reaches it at all.
+// to hold is out of memory. One read again to be written must be the line
+// that was scanned, the same length, with no line feed or Ctrl-Z before its
+// end and the same content; one that comes up short, differs or fails is a
+// failed read, since what was written of it cannot be taken back (a line
+// feed is found before it is written). `cut` when the file no longer
+// reaches it at all.
 scan_result take_long_line_piece(line_scan& lines, long_line& line, char* from, char* end, text_source source);
 
 // The line has ended, at its line feed or at the end of the text: brings

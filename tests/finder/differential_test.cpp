@@ -276,6 +276,63 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
     }
 }
 
+// One byte changes in place after the first read that covers it: at the
+// seams where stretches meet (the empty line just past a stretch's start,
+// which the scan before and the stretch's own search both read), inside a
+// line read again to be written, and inside a title. No read comes up
+// short, so the text does not end there: every path gives the file before
+// or after, or fails.
+TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_after) {
+    using namespace file_change;
+    struct text_case {
+        std::string name;
+        std::string text;
+        std::vector<std::size_t> at;
+        std::size_t block;
+    };
+    std::vector<text_case> cases;
+    std::string memo = months();
+    text_case seams{"seams", memo, {}, 256 * 1024};
+    for (std::uint64_t edge = stretch; edge < memo.size(); edge += stretch) {
+        std::size_t empty = memo.find("\r\n\r\n", edge) + 2;
+        seams.at.insert(seams.at.end(), {edge, empty, empty + 1});
+    }
+    cases.push_back(seams);
+    const std::string long_line = "T\r\n" + std::string(3 * stretch, 'a') + "zqxj\r\n\r\nnext zqxj\r\n";
+    cases.push_back({"a long line", long_line, {700, 1003, 2500}, 64});
+    std::size_t title = memo.find("# ", 4 * stretch);
+    cases.push_back({"a title", memo, {title + 3, title + 12, title + 13}, 256 * 1024});
+    for (const text_case& c : cases) {
+        for (std::size_t at : c.at) {
+            for (char to : {'x', '\n', '\r', '\x1a'}) {
+                std::string after = c.text;
+                after[at] = to;
+                for (const path& p : paths) {
+                    test_support::scan_setup setup{300, c.block, true};
+                    setup.parallel = p.parallel;
+                    setup.threads = p.threads;
+                    setup.stretch_size = stretch;
+                    setup.change_at = at;
+                    setup.change_to = to;
+                    for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
+                        for (const std::string pattern : {":", "(Sun)", "zqxj", ""}) {
+                            SCOPED_TRACE(c.name + ", byte " + std::to_string(at) + " to " + std::to_string(to) + ", " +
+                                         p.name + ", pattern " + pattern);
+                            auto got = test_support::scan_bytes(mode, pattern, c.text, setup);
+                            ASSERT_NE(got.result, finder::scan_result::out_of_memory);
+                            ASSERT_NE(got.result, finder::scan_result::output_failed);
+                            bool failed = got.result == finder::scan_result::read_error;
+                            EXPECT_TRUE(
+                                test_support::is_output_before_or_after(got.out, failed, mode, pattern, c.text, after))
+                                << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The parallel scan in stretches of `stretch` bytes on `threads` threads,
 // read 64 KiB at a time, every byte read counted in `read`.
 test_support::scan_setup counted_stretches(std::uint64_t stretch, unsigned threads, std::atomic<std::uint64_t>& read) {

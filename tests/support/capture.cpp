@@ -29,6 +29,7 @@ struct piece_reader {
     std::uint64_t recorded_size;
     std::size_t at = 0;
     std::atomic<bool> early_end_seen{false};
+    std::atomic<bool> changed{false};
     std::atomic<std::uint64_t> positioned_reads{0};
 };
 
@@ -45,11 +46,20 @@ std::size_t readable(piece_reader& reader, std::uint64_t offset, std::size_t n) 
     return n;
 }
 
+// The bytes [offset, offset + n) just copied into `into`: the changed byte
+// among them once a read before has covered it.
+void apply_change(piece_reader& reader, std::uint64_t offset, char* into, std::size_t n) {
+    std::uint64_t at = reader.setup.change_at;
+    if (at < offset || at - offset >= n) return;
+    if (reader.changed.exchange(true)) into[at - offset] = reader.setup.change_to;
+}
+
 std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
     if (reader->at == reader->text.size() && reader->setup.fail_after_text) return -1;
     std::size_t n = std::min({capacity, reader->setup.piece_size, reader->text.size() - reader->at});
     std::memcpy(into, reader->text.data() + reader->at, n);
+    apply_change(*reader, reader->at, into, n);
     reader->at += n;
     return static_cast<std::ptrdiff_t>(n);
 }
@@ -66,6 +76,7 @@ std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, st
     std::size_t left = reader->text.size() - static_cast<std::size_t>(offset);
     std::size_t n = readable(*reader, offset, std::min({capacity, reader->setup.piece_size, left}));
     std::memcpy(into, reader->text.data() + offset, n);
+    apply_change(*reader, offset, into, n);
     return static_cast<std::ptrdiff_t>(n);
 }
 

@@ -47,6 +47,11 @@ struct scan_setup {
     // waits a little, so that how the threads happen to be scheduled cannot
     // decide how far they read.
     std::uint64_t slow_from = UINT64_MAX;
+    // A byte changed in place while the scan runs: the first read that
+    // covers offset `change_at` finds the byte the text holds, every read
+    // after it finds `change_to` there.
+    std::uint64_t change_at = UINT64_MAX;
+    char change_to = 0;
     std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
     platform::gone_fn output_gone = nullptr;           // the output's probe for a departed reader
     // The text written to a file and read through the system's own file

@@ -72,4 +72,11 @@ bool is_output_of_a_prefix(std::string_view out, finder::scan_mode mode, std::st
     return false;
 }
 
+bool is_output_before_or_after(std::string_view out, bool failed, finder::scan_mode mode, std::string_view pattern,
+                               std::string_view before, std::string_view after) {
+    std::string from_before = scan_model(mode, pattern, before), from_after = scan_model(mode, pattern, after);
+    if (!failed) return out == from_before || out == from_after;
+    return from_before.starts_with(out) || from_after.starts_with(out);
+}
+
 }  // namespace test_support

@@ -35,4 +35,10 @@ std::size_t line_start(std::string_view text, std::size_t at);
 bool is_output_of_a_prefix(std::string_view out, finder::scan_mode mode, std::string_view pattern,
                            std::string_view text, std::size_t from, std::size_t to, bool whole);
 
+// Whether `out` is what a scan may write where one byte changed while it
+// ran, `before` to `after`: the model's output for either text, or, from a
+// run that failed, a prefix of one of them.
+bool is_output_before_or_after(std::string_view out, bool failed, finder::scan_mode mode, std::string_view pattern,
+                               std::string_view before, std::string_view after);
+
 }  // namespace test_support

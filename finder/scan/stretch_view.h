@@ -1,0 +1,68 @@
+// The parallel scan's view of one stretch: the file as the stretch's scan
+// reads it, from its first boundary to the next, and its output, which goes
+// straight out in its turn and is held until then (see parallel_scan.cpp).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "finder/scan/record_boundary.h"
+#include "finder/scan/scan_mode.h"
+#include "finder/scan/scan_types.h"
+#include "finder/scan/stretch_turns.h"
+#include "platform/text_output.h"
+
+namespace finder {
+
+// What the threads of one run share.
+struct run {
+    scan_mode mode;
+    std::string_view pattern;
+    text_source file;
+    platform::text_output& out;
+    scan_options options;
+    std::uint64_t small_stretch;  // the size once output presses; every stretch is a multiple
+    stretch_turns turns{};        // its `lock` guards the fields below too
+    // Guarded by `turns.lock`:
+    std::uint64_t next_size = 0;  // how big the next stretch is
+    bool pressed = false;         // a stretch has waited with what it may keep full
+    std::uint64_t cursor = 0;     // where the next one begins
+    // Atomic, lowered by any read that finds the file ending there:
+    std::atomic<std::uint64_t> file_end{UINT64_MAX};
+    std::atomic<std::uint64_t> read_bytes{0};
+};
+
+// One stretch's scan: the file seen from `start` on, the output in order.
+struct stretch {
+    run& shared;
+    std::uint64_t index;
+    std::uint64_t start, at;
+    boundary_walk walk;              // for the boundary that ends the stretch
+    std::uint64_t walk_from;         // where that walk begins
+    std::string& held;               // found before this stretch's turn
+    bool holds_end_of_text = false;  // a Ctrl-Z or the end of the file was read
+    bool holds_turn = false;         // its output goes straight out
+    bool never_written = false;      // its turn never comes: the run stopped, or the text ended before it
+};
+
+// The point past the first empty line that starts in [from, limit), read
+// into `piece` (boundary_piece_size bytes).
+record_boundary first_boundary(run& shared, std::uint64_t from, std::uint64_t limit, char* piece);
+
+// The walk for the boundary that ends a stretch starting at `start`: the
+// first empty line that starts at or after `next` and before the size the
+// file had at open (no stretch starts after that).
+boundary_walk end_walk(const run& shared, std::uint64_t start, std::uint64_t next);
+
+// The stretch's text as its scan reads it, and the drain of its output.
+text_source stretch_source(stretch& part);
+bool deliver(void* context, const char* bytes, std::size_t size);
+
+// The stretch is scanned: with nothing held it is done at once, and the
+// turn passes over it when it comes; what it holds it writes in its turn.
+void finish_scanned(stretch& part);
+
+}  // namespace finder
