@@ -54,21 +54,10 @@ TEST(console_text_test, broken_characters_and_second_bytes_that_look_like_leads)
 // The table of assigned pairs against the system's own, for every lead byte
 // and second byte: one unit from a strict decode of the pair.
 TEST(console_text_test, assigned_pairs_are_the_systems) {
-    int assigned = 0;
-    for (int lead = 0x81; lead <= 0xfc; ++lead) {
-        for (int second = 0; second <= 0xff; ++second) {
-            char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
-            wchar_t units[2];
-            bool whole = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, units, 2) == 1;
-            EXPECT_EQ(
-                platform::cp932_pair_assigned(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)),
-                whole)
-                << std::hex << lead << " " << second;
-            assigned += platform::cp932_pair_assigned(static_cast<unsigned char>(lead),
-                                                      static_cast<unsigned char>(second));
-        }
-    }
-    EXPECT_EQ(assigned, 9604);
+    test_support::expect_assigned_pairs_as([](char(&pair)[2]) {
+        wchar_t units[2];
+        return MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, units, 2) == 1;
+    });
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // rule for a broken character (one U+FFFD, nothing after it lost).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <ios>
 #include <string>
 
 #include "generator/holidays.h"
+#include "platform/cp932_characters.h"
 
 namespace test_support {
 
@@ -57,5 +61,23 @@ inline const shown_case broken_cases[] = {
     {"\x81\x60\x5c\x7e", "～\\~"},  // ～ \ ~
     {"\xf0\x40", "\xee\x80\x80"},   // the first user-defined character, U+E000
 };
+
+// The table of assigned pairs held to a system's decoder for every lead
+// byte and second byte: `whole(pair)` says whether it reads the two bytes as
+// one character.
+template <typename Whole>
+void expect_assigned_pairs_as(Whole whole) {
+    int assigned = 0;
+    for (int lead = 0x81; lead <= 0xfc; ++lead) {
+        for (int second = 0; second <= 0xff; ++second) {
+            char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
+            bool in_table = platform::cp932_pair_assigned(static_cast<unsigned char>(lead),
+                                                          static_cast<unsigned char>(second));
+            EXPECT_EQ(in_table, whole(pair)) << std::hex << lead << " " << second;
+            assigned += in_table;
+        }
+    }
+    EXPECT_EQ(assigned, 9604);
+}
 
 }  // namespace test_support

@@ -79,26 +79,16 @@ TEST(terminal_text_test, long_drains_fill_the_buffer_many_times) {
 TEST(terminal_text_test, assigned_pairs_are_the_c_librarys) {
     SKIP_WITHOUT_CONVERTER();
     iconv_t converter = ::iconv_open("UTF-8", "CP932");
-    int assigned = 0;
-    for (int lead = 0x81; lead <= 0xfc; ++lead) {
-        for (int second = 0; second <= 0xff; ++second) {
-            char pair[2] = {static_cast<char>(lead), static_cast<char>(second)}, out[8];
-            char *in = pair, *made = out;
-            std::size_t in_left = 2, out_left = sizeof out;
-            bool decodes = ::iconv(converter, &in, &in_left, &made, &out_left) != static_cast<std::size_t>(-1) &&
-                           in_left == 0;
-            bool whole = decodes && platform::cp932_character_length({pair, 2}) == 2;
-            ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-            EXPECT_EQ(
-                platform::cp932_pair_assigned(static_cast<unsigned char>(lead), static_cast<unsigned char>(second)),
-                whole)
-                << std::hex << lead << " " << second;
-            assigned += platform::cp932_pair_assigned(static_cast<unsigned char>(lead),
-                                                      static_cast<unsigned char>(second));
-        }
-    }
+    test_support::expect_assigned_pairs_as([&](char(&pair)[2]) {
+        char out[8];
+        char *in = pair, *made = out;
+        std::size_t in_left = 2, out_left = sizeof out;
+        bool decodes = ::iconv(converter, &in, &in_left, &made, &out_left) != static_cast<std::size_t>(-1) &&
+                       in_left == 0;
+        ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        return decodes && platform::cp932_character_length({pair, 2}) == 2;
+    });
     ::iconv_close(converter);
-    EXPECT_EQ(assigned, 9604);
 }
 
 TEST(terminal_text_test, a_failed_write_is_reported) {
