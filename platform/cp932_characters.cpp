@@ -49,13 +49,14 @@ bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
 
 // A pair that is no character is one broken character, unless its second
 // byte is ASCII: that byte is then a character of its own, and not lost.
+// A non-ASCII byte always goes with the lead byte before it.
 std::size_t cp932_character_length(std::string_view bytes) {
     auto lead = static_cast<unsigned char>(bytes[0]);
     if (!is_lead(lead)) return 1;
     if (bytes.size() == 1) return 0;
     auto second = static_cast<unsigned char>(bytes[1]);
-    if (!is_trail(second)) return 1;
-    return cp932_pair_assigned(lead, second) || second >= 0x80 ? 2 : 1;
+    if (second >= 0x80) return 2;  // assigned or not (0xfd-0xff are no second byte at all)
+    return cp932_pair_assigned(lead, second) ? 2 : 1;
 }
 
 std::string_view first_cp932_character(std::string_view bytes) {

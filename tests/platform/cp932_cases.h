@@ -54,6 +54,7 @@ inline const shown_case broken_cases[] = {
      ":" + broken + "Hello"},
     {"\x87\x76\x84\xbf", broken + "v" + broken},   // gaps in NEC row 13 and row 8
     {"\x85\x80\xeb\xfc|", broken + broken + "|"},  // non-ASCII second bytes go with the lead
+    {"\x88\xfd\x81\xff|", broken + broken + "|"},  // even bytes that are never a second byte
     {"\xee\xed\xfc\x4c"
      "a",
      broken + broken + "La"},
