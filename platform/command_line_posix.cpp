@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <iconv.h>
+#include <string_view>
 
 #include "platform/command_line.h"
 #include "platform/locale_posix.h"
@@ -44,9 +45,26 @@ void close_converter(const lazy_converter& lazy) {
     if (lazy.converter != no_converter) ::iconv_close(lazy.converter);
 }
 
-// Whether the locale's own decoder reads the text whole, with no C1
+// Whether EUC-JP text is whole characters with no C1 control: a byte of
+// 0xa1-0xfe with one more, 0x8e with a half-width kana, 0x8f with two more.
+// Read by its shape, since the locale's own decoder needs the converters too.
+bool looks_euc_jp(std::string_view text) {
+    auto in = [](unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; };
+    for (std::size_t at = 0; at < text.size();) {
+        auto b = static_cast<unsigned char>(text[at]);
+        std::size_t length = b < 0x80 ? 1 : in(b, 0xa1, 0xfe) || b == 0x8e ? 2 : b == 0x8f ? 3 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        for (std::size_t i = 1; i < length; ++i)
+            if (!in(static_cast<unsigned char>(text[at + i]), 0xa1, b == 0x8e ? 0xdf : 0xfe)) return false;
+        at += length;
+    }
+    return true;
+}
+
+// Whether the text reads whole in the locale's set `set`, with no C1
 // control: the guess at typed text when no converter can be opened.
-bool looks_typed(std::string_view text) {
+bool looks_typed(const char* set, std::string_view text) {
+    if (std::string_view(set) != "UTF-8") return looks_euc_jp(text);
     std::mbstate_t state{};
     while (!text.empty()) {
         wchar_t character = 0;
@@ -103,7 +121,7 @@ argument read_typed(argument_readers& readers, const char* set, const std::strin
     argument read = raw_argument(text);
     iconv_t decoder = converter_of(readers.decoder, "WCHAR_T", set);
     if (decoder == no_converter) {
-        read.understood = !looks_typed(text);
+        read.understood = !looks_typed(set, text);
         return read;
     }
     std::vector<std::uint32_t> characters = typed_characters(decoder, text);

@@ -136,6 +136,14 @@ TEST_F(typed_text_e2e_test, typed_text_without_a_converter_is_a_usage_failure) {
     auto typed = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", "日", memo}), utf8_options);
     EXPECT_EQ(typed.status, 1);
     EXPECT_EQ(typed.out, test_support::lumsift_usage);
+    if (test_support::has_locale("ja_JP.eucJP")) {  // where the locale's own decoder needs a converter too
+        test_support::run_options euc_options;
+        euc_options.environment = {"LC_ALL=ja_JP.eucJP"};
+        auto euc = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", "\xc6\xfc", memo}),
+                                             euc_options);  // 日 typed in EUC-JP
+        EXPECT_EQ(euc.status, 1);
+        EXPECT_EQ(euc.out, test_support::lumsift_usage);
+    }
     auto ascii = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", ":05", memo}), utf8_options);
     EXPECT_EQ(ascii.status, 0);
     EXPECT_EQ(ascii.out, found(":05/03"));
