@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and runs the installed programs.
 set -eu
-build="$1"
+build="$1" golden="$2"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
@@ -11,8 +11,7 @@ for page in man1/dayrill.1 man1/lumsift.1 ja/man1/dayrill.1 ja/man1/lumsift.1; d
 done
 test -s "$prefix/share/doc/dayrill/copyright"
 "$prefix/bin/dayrill" /y90 /m5 > "$prefix/may.txt"
-"$build/dayrill" /y90 /m5 | cmp - "$prefix/may.txt"
-test "$(wc -c < "$prefix/may.txt")" -eq 2384
+cmp "$golden" "$prefix/may.txt"
 test "$("$prefix/bin/lumsift" /s 05/03 "$prefix/may.txt")" = "$(printf '# 1990/05/03  # 1990/05/03 \r')"
 status=0
 "$prefix/bin/lumsift" /T x "$prefix/may.txt" > /dev/null || status=$?
