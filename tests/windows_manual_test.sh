@@ -1,9 +1,9 @@
 #!/bin/sh
 # Renders the four manual pages as the Windows package does (with mandoc, and
 # with groff where it has its HTML device) and reads them as a browser shows
-# them: no example needs a Unix shell or tool, and the Japanese pages keep
-# the blanks between a command and its argument but put none between two
-# Japanese characters.
+# them: no example needs a Unix shell or tool, no text speaks of a Unix
+# locale or converter, and the Japanese pages keep the blanks between a
+# command and its arguments but put none between two Japanese characters.
 #   windows_manual_test.sh DOCS_SOURCE_DIR DOCS_BUILD_DIR
 set -eu
 source_dir="$1" build_dir="$2"
@@ -30,7 +30,9 @@ for renderer in $renderers; do
     cmake $(printf %s "$renderer" | tr @ ' ') -DPAGE="$build_dir/$page.1" -DHTML="$html" -DLANGUAGE="$language" \
       -P "$source_dir/windows_html.cmake"
     shown "$html" > "$html.txt"
-    for unix_form in "/dev/stdin" '$(' "| less" "| iconv" "cat memo"; do
+    # The locale, EUC-JP and the C library's converters are Unix matters: a
+    # Windows command line is always typed text.
+    for unix_form in "/dev/stdin" '$(' "| less" "| iconv" "cat memo" LC_ALL LC_CTYPE EUC gconv; do
       if grep -qF -- "$unix_form" "$html.txt"; then fail "$renderer $page: $unix_form"; fi
     done
     # A pattern in apostrophes, which cmd passes on as part of it ('...', the
@@ -42,11 +44,17 @@ for renderer in $renderers; do
     grep -qF -- "$expected" "$work/ja-lumsift.html.txt" || fail "$renderer ja lumsift: no \"$expected\""
   done
   grep -qF "dayrill - 1か月分の白紙の日めくりメモを書き出す" "$work/ja-dayrill.html.txt" || fail "$renderer ja dayrill: the NAME line"
+  # Each SYNOPSIS, a blank between every two arguments, in both languages.
+  for synopsis in "en-lumsift:lumsift /t|/s string file" "ja-lumsift:lumsift /t|/s 文字列 ファイル" \
+                  "en-dayrill:dayrill [/yNN /mNN]" "ja-dayrill:dayrill [/yNN /mNN]"; do
+    grep -qF -- "${synopsis#*:}" "$work/${synopsis%%:*}.html.txt" || fail "$renderer ${synopsis%%:*}: no \"${synopsis#*:}\""
+  done
   # Between two Japanese characters (kana, kanji, full-width forms) a blank
-  # never stands: the breaks the formatter left there are joined.
+  # stands only where the page has two words (the SYNOPSIS arguments): the
+  # other breaks the formatter left there are joined.
   wide='[\x{3000}-\x{9FFF}\x{FF00}-\x{FFEF}]'
   for page in dayrill lumsift; do
-    if perl -CI -ne "exit 1 if /$wide $wide/" "$work/ja-$page.html.txt"; then :; else
+    if perl -CI -ne "s/文字列 ファイル//g; exit 1 if /$wide $wide/" "$work/ja-$page.html.txt"; then :; else
       fail "$renderer ja $page: a blank between two Japanese characters"
     fi
   done
