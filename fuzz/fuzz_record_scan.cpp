@@ -29,15 +29,15 @@ namespace {
 // threads, at a later record boundary.
 int changed_file(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                  test_support::scan_setup setup, std::size_t cut, std::size_t size_at_open) {
-    setup.recorded_size = size_at_open;
-    setup.early_end_at = cut;
+    setup.faults = {.recorded_size = size_at_open, .early_end_at = cut};
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result != finder::scan_result::ok) std::abort();
     auto after = test_support::record_boundaries(text);
     auto later = std::upper_bound(after.begin(), after.end(), cut);
     std::size_t to = later < after.end() && later + 1 < after.end() ? later[1] : text.size();
     if (!test_support::is_output_of_a_prefix(got.out, mode, pattern, text, test_support::line_start(text, cut),
-                                             setup.parallel ? to : cut, !setup.parallel))
+                                             test_support::in_stretches(setup) ? to : cut,
+                                             !test_support::in_stretches(setup)))
         std::abort();
     return 0;
 }
@@ -46,7 +46,7 @@ int changed_file(finder::scan_mode mode, std::string_view pattern, std::string_v
 // written again fails the run.
 int empty_read(finder::scan_mode mode, std::string_view pattern, std::string_view text, test_support::scan_setup setup,
                std::size_t cut) {
-    setup.empty_read_number = 1 + cut % 64;
+    setup.faults = {.empty_read_number = 1 + cut % 64};
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     if (got.result == finder::scan_result::read_error) return 0;
     if (got.result != finder::scan_result::ok) std::abort();
@@ -58,10 +58,9 @@ int empty_read(finder::scan_mode mode, std::string_view pattern, std::string_vie
 // text before or after, or fails having written a prefix of one of them.
 int changed_byte(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                  test_support::scan_setup setup, std::size_t cut) {
-    setup.change_at = cut;
-    setup.change_to = "\n\r\x1ax"[cut / 4 % 4];
+    setup.faults = {.change_at = cut, .change_to = "\n\r\x1ax"[cut / 4 % 4]};
     std::string after(text);
-    after[cut] = setup.change_to;
+    after[cut] = setup.faults.change_to;
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     bool failed = got.result == finder::scan_result::read_error;
     if (!failed && got.result != finder::scan_result::ok) std::abort();
@@ -73,7 +72,7 @@ int changed_byte(finder::scan_mode mode, std::string_view pattern, std::string_v
 // nothing; before it the run may fail.
 int bad_area(finder::scan_mode mode, std::string_view pattern, std::string_view text, test_support::scan_setup setup,
              std::size_t cut) {
-    setup.read_error_from = cut;
+    setup.faults = {.read_error_from = cut};
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     bool past_the_text = cut > std::min(text.find('\x1a'), text.size());
     if (got.result == finder::scan_result::read_error && !past_the_text) return 0;
@@ -94,15 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view pattern = bytes.substr(0, pattern_size);
     std::string_view text = bytes.substr(pattern_size);
     const std::size_t block_sizes[] = {16, 37, 256, 256 * 1024};
-    test_support::scan_setup setup{piece, block_sizes[(data[0] >> 4) & 3], (data[0] & 0x40) == 0};
+    std::size_t block = block_sizes[(data[0] >> 4) & 3];
+    bool parallel = (data[0] & 0x80) != 0;
+    test_support::scan_setup setup{.reader = {.piece_size = piece, .seekable = parallel || (data[0] & 0x40) == 0},
+                                   .options = {.block_size = block, .parallel_from = test_support::never_parallel}};
     // The top bit: the parallel scan, in stretches of 1 to 16 bytes.
-    if ((data[0] & 0x80) != 0) {
-        setup.seekable = setup.parallel = true;
-        setup.stretch_size = 1u + (data[1] >> 4);
-        setup.threads = (data[1] & 0x02) != 0 ? 6 : 3;  // six: past four they stop once the output presses
-        setup.held_output = (data[0] & 0x20) != 0 ? 0 : 64;
+    if (parallel) {
+        setup.options = {
+            .block_size = block,
+            .parallel_from = test_support::always_parallel,
+            .stretch_size = 1u + (data[1] >> 4),
+            .threads = (data[1] & 0x02) != 0 ? 6u : 3u,  // six: past four they stop once the output presses
+            .held_output = (data[0] & 0x20) != 0 ? 0u : 64u};
     }
-    if ((data[1] & 0x08) != 0 && setup.seekable && !text.empty()) {
+    if ((data[1] & 0x08) != 0 && setup.reader.seekable && !text.empty()) {
         std::size_t cut = (std::size_t{data[0]} * 131 + data[1]) % text.size();
         // Bit 2 clear: the file grew after it was opened. Set: one of four faults.
         if ((data[1] & 0x04) == 0) return changed_file(mode, pattern, text, setup, cut, text.size() + cut);

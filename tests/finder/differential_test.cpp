@@ -75,21 +75,21 @@ void expect_same(scan_mode mode, const std::string& pattern, const std::string& 
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     ASSERT_EQ(got.result, finder::scan_result::ok);
     ASSERT_EQ(got.out, test_support::scan_model(mode, pattern, text))
-        << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << setup.piece_size
-        << ", block " << setup.block_size << (setup.seekable ? ", seekable" : ", a pipe")
-        << (setup.parallel
-                ? ", stretch " + std::to_string(setup.stretch_size) + ", threads " + std::to_string(setup.threads)
-                : "")
-        << (setup.through_file ? ", from a file" : "");
+        << "pattern size " << pattern.size() << ", text size " << text.size() << ", piece " << setup.reader.piece_size
+        << ", block " << setup.options.block_size << (setup.reader.seekable ? ", seekable" : ", a pipe")
+        << (test_support::in_stretches(setup) ? ", stretch " + std::to_string(setup.options.stretch_size) +
+                                                    ", threads " + std::to_string(setup.options.threads)
+                                              : "")
+        << (setup.reader.through_file ? ", from a file" : "");
 }
 
 // Reads of every size; a small block in a third of the cases, so that lines
 // taken piece by piece turn up in small texts, from a file or from a pipe.
 test_support::scan_setup random_setup(std::mt19937& rng, std::size_t largest_piece) {
     test_support::scan_setup setup;
-    setup.piece_size = std::uniform_int_distribution<std::size_t>(1, largest_piece)(rng);
-    if (rng() % 3 == 0) setup.block_size = std::uniform_int_distribution<std::size_t>(16, 400)(rng);
-    setup.seekable = rng() % 2 == 0;
+    setup.reader.piece_size = std::uniform_int_distribution<std::size_t>(1, largest_piece)(rng);
+    if (rng() % 3 == 0) setup.options.block_size = std::uniform_int_distribution<std::size_t>(16, 400)(rng);
+    setup.reader.seekable = rng() % 2 == 0;
     return setup;
 }
 
@@ -108,9 +108,10 @@ TEST(differential_test, generated_memos_match_the_model) {
     const char* patterns[] = {"(Sun)", "05/03", "\x89\xef\x8b\x63", "meeting", ":", "", "END", "# 19", " ("};
     for (int round = 0; round < 60; ++round) {
         std::string text = random_memo(rng);
-        test_support::scan_setup setup{static_cast<std::size_t>(1 + round * 97)};
-        if (round % 3 == 1) setup.block_size = 40 + static_cast<std::size_t>(round);  // the headers are 58 bytes
-        setup.seekable = round % 2 == 0;
+        test_support::scan_setup setup{
+            .reader = {.piece_size = static_cast<std::size_t>(1 + round * 97), .seekable = round % 2 == 0}};
+        if (round % 3 == 1)
+            setup.options.block_size = 40 + static_cast<std::size_t>(round);  // the headers are 58 bytes
         for (const char* pattern : patterns)
             for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
     }
@@ -131,7 +132,8 @@ TEST(differential_test, long_memos_with_scattered_special_bytes) {
             text.insert(at, specials[std::uniform_int_distribution<std::size_t>(0, 5)(rng)]);
         }
         const char* pattern = patterns[round % 7];
-        test_support::scan_setup setup{round % 3 == 0 ? std::size_t{4099} : std::size_t{1} << 20};
+        test_support::scan_setup setup{
+            .reader = {.piece_size = round % 3 == 0 ? std::size_t{4099} : std::size_t{1} << 20}};
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
     }
 }
@@ -151,11 +153,11 @@ TEST(differential_test, lines_longer_than_the_block) {
         }
         if (!text.empty() && rng() % 2) text.pop_back();
         std::string pattern = round % 9 == 0 ? "" : std::string(1 + rng() % 12, 'a') + (rng() % 2 ? "b" : "");
-        test_support::scan_setup setup;
-        setup.piece_size = 1 + rng() % 100;
-        setup.block_size = 16 + rng() % 64;
-        setup.seekable = round % 2 == 0;
-        setup.fail_after_text = round % 5 == 0 && text.find('\x1a') != std::string::npos;
+        test_support::scan_setup setup{
+            .reader = {.piece_size = 1 + rng() % 100,
+                       .seekable = round % 2 == 0,
+                       .fail_after_text = round % 5 == 0 && text.find('\x1a') != std::string::npos},
+            .options = {.block_size = 16 + rng() % 64, .parallel_from = test_support::never_parallel}};
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
     }
 }
@@ -170,15 +172,15 @@ TEST(differential_test, parallel_stretches_match_the_model) {
         if (text.size() > 20000) text.resize(20000);
         std::string pattern = random_pattern(rng, text);
         test_support::scan_setup setup = random_setup(rng, 5000);
-        setup.block_size = std::uniform_int_distribution<std::size_t>(16, 4000)(rng);
-        setup.seekable = true;
-        setup.parallel = true;
-        setup.stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400);
-        setup.held_output = round % 2 ? 0 : rng() % 300;  // stretches wait for their turn to write
-        setup.through_file = round % 4 == 1;              // read by offset through the system's file input
+        setup.reader.seekable = true;
+        setup.reader.through_file = round % 4 == 1;  // read by offset through the system's file input
+        setup.options = {.block_size = std::uniform_int_distribution<std::size_t>(16, 4000)(rng),
+                         .parallel_from = test_support::always_parallel,
+                         .stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400),
+                         .held_output = round % 2 ? 0 : rng() % 300};  // stretches wait for their turn to write
         // Six threads: once the output presses, the ones past the fourth stop.
         for (unsigned threads : {1u, 3u, 6u}) {
-            setup.threads = threads;
+            setup.options.threads = threads;
             for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
         }
     }
@@ -194,6 +196,15 @@ struct path {
 constexpr path paths[] = {
     {"one thread", false, 0}, {"stretches on one thread", true, 1}, {"stretches, 3 threads", true, 3}};
 constexpr std::uint64_t stretch = 1000;
+
+// The scan as path `p` runs it, in blocks of `block` bytes and, where it has
+// them, in stretches of `stretch_size`.
+finder::scan_options options_for(const path& p, std::size_t block = 256 * 1024, std::uint64_t stretch_size = stretch) {
+    return {.block_size = block,
+            .parallel_from = p.parallel ? test_support::always_parallel : test_support::never_parallel,
+            .stretch_size = stretch_size,
+            .threads = p.threads};
+}
 
 std::string months() {
     std::mt19937 rng(21);
@@ -227,11 +238,8 @@ TEST(differential_test, a_file_shorter_or_longer_than_at_open_is_read_to_its_end
             for (std::uint64_t recorded : {std::uint64_t{text.size()}, std::uint64_t{cut / 2}}) {
                 SCOPED_TRACE(std::string(p.name) + ", cut at " + std::to_string(cut) + ", size at open " +
                              std::to_string(recorded));
-                test_support::scan_setup setup{4096, 256 * 1024, true};
-                setup.parallel = p.parallel;
-                setup.threads = p.threads;
-                setup.stretch_size = stretch;
-                setup.recorded_size = recorded;
+                test_support::scan_setup setup{
+                    .reader = {.piece_size = 4096}, .options = options_for(p), .faults = {.recorded_size = recorded}};
                 std::string seen = recorded < cut ? text : text.substr(0, cut);
                 for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, ":", seen, setup);
             }
@@ -258,11 +266,9 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
                     for (const char* pattern : {":", "", "(Sun)"}) {
                         SCOPED_TRACE(std::string(p.name) + ", block " + std::to_string(block) + ", cut at " +
                                      std::to_string(cut) + ", pattern " + pattern);
-                        test_support::scan_setup setup{4096, block, true};
-                        setup.parallel = p.parallel;
-                        setup.threads = p.threads;
-                        setup.stretch_size = stretch;
-                        setup.early_end_at = cut;
+                        test_support::scan_setup setup{.reader = {.piece_size = 4096},
+                                                       .options = options_for(p, block),
+                                                       .faults = {.early_end_at = cut}};
                         auto got = test_support::scan_bytes(mode, pattern, text, setup);
                         EXPECT_EQ(got.result, finder::scan_result::ok);
                         std::size_t from = test_support::line_start(text, cut), to = p.parallel ? second : cut;
@@ -308,12 +314,9 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
                 std::string after = c.text;
                 after[at] = to;
                 for (const path& p : paths) {
-                    test_support::scan_setup setup{300, c.block, true};
-                    setup.parallel = p.parallel;
-                    setup.threads = p.threads;
-                    setup.stretch_size = stretch;
-                    setup.change_at = at;
-                    setup.change_to = to;
+                    test_support::scan_setup setup{.reader = {.piece_size = 300},
+                                                   .options = options_for(p, c.block),
+                                                   .faults = {.change_at = at, .change_to = to}};
                     for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
                         for (const std::string pattern : {":", "(Sun)", "zqxj", ""}) {
                             SCOPED_TRACE(c.name + ", byte " + std::to_string(at) + " to " + std::to_string(to) + ", " +
@@ -336,12 +339,8 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
 // The parallel scan in stretches of `stretch` bytes on `threads` threads,
 // read 64 KiB at a time, every byte read counted in `read`.
 test_support::scan_setup counted_stretches(std::uint64_t stretch, unsigned threads, std::atomic<std::uint64_t>& read) {
-    test_support::scan_setup setup{65536, 256 * 1024, true};
-    setup.parallel = true;
-    setup.threads = threads;
-    setup.stretch_size = stretch;
-    setup.bytes_read = &read;
-    return setup;
+    return {.reader = {.piece_size = 65536, .bytes_read = &read},
+            .options = {.parallel_from = test_support::always_parallel, .stretch_size = stretch, .threads = threads}};
 }
 
 // A line that never ends costs one pass, however many stretches start in
@@ -383,10 +382,12 @@ TEST(differential_test, a_run_of_crs_is_followed_no_further_than_the_stretch) {
         std::size_t at = test_support::line_start(small, 200 + rng() % 2500);
         small.insert(at, std::string(1 + rng() % 40, '\r') + "\n");
         test_support::scan_setup setup = random_setup(rng, 500);
-        setup.seekable = setup.parallel = true;
-        setup.threads = 1 + round % 3;
-        setup.stretch_size = 1 + rng() % 200;
-        setup.block_size = 16 + rng() % 300;
+        setup.reader.seekable = true;
+        std::uint64_t stretch_size = 1 + rng() % 200;
+        setup.options = {.block_size = 16 + rng() % 300,
+                         .parallel_from = test_support::always_parallel,
+                         .stretch_size = stretch_size,
+                         .threads = 1 + static_cast<unsigned>(round % 3)};
         for (scan_mode mode : {scan_mode::title, scan_mode::string})
             for (const char* pattern : {":", "(Sun)", ""}) expect_same(mode, pattern, small, setup);
     }
@@ -401,11 +402,11 @@ TEST(differential_test, a_departed_reader_stops_a_silent_run) {
     for (bool parallel : {false, true}) {
         SCOPED_TRACE(parallel ? "parallel" : "one thread");
         std::atomic<std::uint64_t> read{0};
-        test_support::scan_setup setup{1 << 20, 256 * 1024, true};
-        setup.parallel = parallel;
-        setup.threads = 3;
-        setup.bytes_read = &read;
-        setup.output_gone = [](void*) { return true; };
+        test_support::scan_setup setup{
+            .reader = {.bytes_read = &read},
+            .options = {.parallel_from = parallel ? test_support::always_parallel : test_support::never_parallel,
+                        .threads = 3},
+            .output_gone = [](void*) { return true; }};
         auto got = test_support::scan_bytes(scan_mode::string, "zyzzyva", text, setup);
         EXPECT_EQ(got.result, finder::scan_result::output_failed);
         EXPECT_EQ(got.out, "");
@@ -431,12 +432,14 @@ TEST(differential_test, a_long_line_the_file_no_longer_holds_is_not_written) {
     for (const one_case& c : cases) {
         for (bool parallel : {false, true}) {
             SCOPED_TRACE(std::to_string(c.cut) + (parallel ? ", stretches" : ", one thread"));
-            test_support::scan_setup setup{4096, 16, true};  // small blocks: the line is taken piece by piece
-            setup.parallel = parallel;
-            setup.threads = 1;
-            setup.stretch_size = 1u << 20;
-            setup.early_end_at = c.cut;
-            setup.early_end_stays = true;
+            // Small blocks: the line is taken piece by piece.
+            test_support::scan_setup setup{
+                .reader = {.piece_size = 4096},
+                .options = {.block_size = 16,
+                            .parallel_from = parallel ? test_support::always_parallel : test_support::never_parallel,
+                            .stretch_size = 1u << 20,
+                            .threads = 1},
+                .faults = {.early_end_at = c.cut, .early_end_stays = true}};
             auto got = test_support::scan_bytes(c.mode, "hit", c.text, setup);
             EXPECT_EQ(got.result, finder::scan_result::ok);
             std::string before_the_line = c.text.substr(0, test_support::line_start(c.text, c.cut));
@@ -472,11 +475,9 @@ TEST(differential_test, a_long_line_cut_while_it_is_written_again_is_a_failed_re
         int failed = 0;
         for (std::uint64_t number = 1; number <= 80; ++number) {
             SCOPED_TRACE(std::string(p.name) + ", positioned read " + std::to_string(number) + " finds nothing");
-            test_support::scan_setup setup{65536, 64 * 1024, true};
-            setup.parallel = p.parallel;
-            setup.threads = p.threads;
-            setup.stretch_size = 70000;
-            setup.empty_read_number = number;
+            test_support::scan_setup setup{.reader = {.piece_size = 65536},
+                                           .options = options_for(p, 64 * 1024, 70000),
+                                           .faults = {.empty_read_number = number}};
             auto got = test_support::scan_bytes(scan_mode::string, "hit", text, setup);
             if (got.result == finder::scan_result::read_error) {
                 ++failed;
@@ -507,11 +508,9 @@ TEST(differential_test, read_errors_past_the_end_of_the_text_do_not_count) {
         for (std::uint64_t bad : {ctrl_z + 1, ctrl_z + 2500, std::uint64_t{20000}, ctrl_z - 3000}) {
             for (unsigned round = 0; round < 5; ++round) {
                 SCOPED_TRACE(std::string(p.name) + ", reads fail from " + std::to_string(bad));
-                test_support::scan_setup setup{1000 + round * 997, 4096, true};
-                setup.parallel = p.parallel;
-                setup.threads = p.threads;
-                setup.stretch_size = 1000;
-                setup.read_error_from = bad;
+                test_support::scan_setup setup{.reader = {.piece_size = 1000 + round * 997},
+                                               .options = options_for(p, 4096, 1000),
+                                               .faults = {.read_error_from = bad}};
                 auto got = test_support::scan_bytes(scan_mode::string, ":", text, setup);
                 if (bad < ctrl_z && p.parallel) {
                     EXPECT_EQ(got.result, finder::scan_result::read_error);
@@ -526,14 +525,19 @@ TEST(differential_test, read_errors_past_the_end_of_the_text_do_not_count) {
 
 // A Ctrl-Z ends the text in the first stretch: the stretches after it stop
 // reading, though one of them is in a line that runs to the end of the file.
+// The file past the first stretch is held until the scan has written the
+// first stretch's line, which it does only after it has found the Ctrl-Z:
+// the others read there only once the text has ended, however the threads
+// are scheduled.
 TEST(differential_test, stretches_after_the_end_of_the_text_stop_reading) {
-    std::string text = "t\r\n\x1a" + std::string(1u << 20, 'a') + "\r\n\r\n" + std::string(8u << 20, 'a') + "\r\n";
+    std::string text = "t\r\na\r\n\x1a" + std::string(1u << 20, 'a') + "\r\n\r\n" + std::string(8u << 20, 'a') + "\r\n";
     for (int round = 0; round < 5; ++round) {
         std::atomic<std::uint64_t> read{0};
         test_support::scan_setup setup = counted_stretches(1u << 20, 3, read);
-        setup.slow_from = setup.stretch_size;  // the first stretch, which ends the text, is read at once
+        setup.faults.held_from = setup.options.stretch_size;
         expect_same(scan_mode::string, "a", text, setup);
-        EXPECT_LT(read.load(), (setup.threads + 1) * setup.stretch_size) << "of " << text.size() << " bytes";
+        EXPECT_LT(read.load(), (setup.options.threads + 1) * setup.options.stretch_size)
+            << "of " << text.size() << " bytes";
     }
 }
 
@@ -543,9 +547,8 @@ TEST(differential_test, big_file_in_the_programs_own_stretches_matches_the_model
     std::mt19937 rng(18);
     std::string text;
     while (text.size() < (9u << 20)) text += random_memo(rng);
-    test_support::scan_setup setup;
-    setup.parallel = true;
-    setup.through_file = true;
+    test_support::scan_setup setup{.reader = {.through_file = true},
+                                   .options = {.parallel_from = test_support::always_parallel}};
     expect_same(scan_mode::title, "(Sun)", text, setup);
     expect_same(scan_mode::string, "\x89\xef", text, setup);  // 会, of 会議 in the notes
     expect_same(scan_mode::string, "", text, setup);

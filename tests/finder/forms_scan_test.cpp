@@ -29,12 +29,13 @@ std::string random_forms_text(std::mt19937& rng, std::size_t size) {
 void expect_model(scan_mode mode, const std::string& pattern, const std::string& text, test_support::scan_setup setup) {
     finder::pattern_forms forms = finder::forms_of_pattern(pattern);
     ASSERT_FALSE(forms.units.empty());
-    setup.forms = &forms;
+    setup.options.forms = &forms;
     auto holds = [&](std::string_view line) { return test_support::find_any_form(pattern, line) != std::string::npos; };
     auto got = test_support::scan_bytes(mode, pattern, text, setup);
     ASSERT_EQ(got.result, finder::scan_result::ok);
     ASSERT_EQ(got.out, test_support::scan_model(mode, holds, text))
-        << "piece " << setup.piece_size << ", block " << setup.block_size << (setup.parallel ? ", parallel" : "");
+        << "piece " << setup.reader.piece_size << ", block " << setup.options.block_size
+        << (test_support::in_stretches(setup) ? ", parallel" : "");
 }
 
 TEST(forms_scan_test, every_path_finds_every_form) {
@@ -44,14 +45,12 @@ TEST(forms_scan_test, every_path_finds_every_form) {
     for (int round = 0; round < 300; ++round) {
         std::string text = random_forms_text(rng, rng() % 3000);
         const std::string& pattern = patterns[static_cast<std::size_t>(round) % std::size(patterns)];
-        test_support::scan_setup setup;
-        setup.piece_size = 1 + rng() % 700;
-        setup.seekable = round % 2 == 0;
-        if (round % 3 == 0) setup.block_size = 16 + rng() % 64;  // lines taken piece by piece
-        if (round % 3 == 1 && setup.seekable) {
-            setup.parallel = true;
-            setup.stretch_size = 1 + rng() % 300;
-            setup.threads = 1 + static_cast<unsigned>(rng() % 4);
+        test_support::scan_setup setup{.reader = {.piece_size = 1 + rng() % 700, .seekable = round % 2 == 0}};
+        if (round % 3 == 0) setup.options.block_size = 16 + rng() % 64;  // lines taken piece by piece
+        if (round % 3 == 1 && setup.reader.seekable) {
+            setup.options = {.parallel_from = test_support::always_parallel,
+                             .stretch_size = 1 + rng() % 300,
+                             .threads = 1 + static_cast<unsigned>(rng() % 4)};
         }
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
     }
@@ -66,7 +65,8 @@ TEST(forms_scan_test, a_long_line_of_forms_finds_the_match_at_its_end) {
     std::string text = "# 1990/05/01 (Tue) ---\r\n:" + line + "\r\n\r\n# 1990/05/02\r\n:" + line.substr(0, 100) +
                        "\r\n";
     for (bool seekable : {true, false}) {
-        test_support::scan_setup setup{4096, 1024, seekable};
+        test_support::scan_setup setup{.reader = {.piece_size = 4096, .seekable = seekable},
+                                       .options = {.block_size = 1024, .parallel_from = test_support::never_parallel}};
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
     }
 }

@@ -87,8 +87,10 @@ TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
         for (std::size_t block : {std::size_t{16}, std::size_t{64}, std::size_t{256 * 1024}})
             for (bool seekable : {true, false})
                 for (std::size_t piece : {1u, 2u, 3u, 7u, 127u, 4096u, 1u << 20}) {
-                    auto got = test_support::scan_bytes(f.mode, f.pattern, f.text,
-                                                        {piece, block, seekable, f.read_fails_after});
+                    test_support::scan_setup setup{
+                        .reader = {.piece_size = piece, .seekable = seekable, .fail_after_text = f.read_fails_after},
+                        .options = {.block_size = block, .parallel_from = test_support::never_parallel}};
+                    auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, setup);
                     ASSERT_EQ(got.result, finder::scan_result::ok);
                     ASSERT_EQ(got.out, f.expected)
                         << "piece " << piece << ", block " << block << (seekable ? ", seekable" : ", a pipe");
@@ -105,8 +107,11 @@ TEST(record_scan_test, fixtures_in_parallel_stretches) {
         for (bool through_file : {false, true})
             for (std::uint64_t stretch : {1u, 2u, 3u, 5u, 64u})
                 for (unsigned threads : {1u, 3u}) {
-                    test_support::scan_setup setup{7, 64, true, false, true, stretch, threads};
-                    setup.through_file = through_file;
+                    test_support::scan_setup setup{.reader = {.piece_size = 7, .through_file = through_file},
+                                                   .options = {.block_size = 64,
+                                                               .parallel_from = test_support::always_parallel,
+                                                               .stretch_size = stretch,
+                                                               .threads = threads}};
                     auto got = test_support::scan_bytes(f.mode, f.pattern, f.text, setup);
                     ASSERT_EQ(got.result, finder::scan_result::ok);
                     ASSERT_EQ(got.out, f.expected)

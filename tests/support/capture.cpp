@@ -1,7 +1,6 @@
 #include "tests/support/capture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -31,33 +30,57 @@ struct piece_reader {
     std::atomic<bool> early_end_seen{false};
     std::atomic<bool> changed{false};
     std::atomic<std::uint64_t> positioned_reads{0};
+    std::string* out = nullptr;  // what the scan writes
+    // The latch for the bytes from `held_from` on, and the thread that read before there.
+    std::atomic<bool> held_bytes_given{false};
+    std::atomic<std::thread::id> read_before{};
 };
+
+void give_held_bytes(piece_reader& reader) {
+    reader.held_bytes_given = true;
+    reader.held_bytes_given.notify_all();
+}
+
+// A positioned read from `offset`: from `held_from` on it waits until the
+// scan has written something, unless its thread is the one that read before
+// there, which lets every read go.
+void wait_while_held(piece_reader& reader, std::uint64_t offset) {
+    if (offset < reader.setup.faults.held_from) {
+        std::thread::id none{};
+        reader.read_before.compare_exchange_strong(none, std::this_thread::get_id());
+        return;
+    }
+    if (reader.read_before.load() == std::this_thread::get_id()) give_held_bytes(reader);
+    reader.held_bytes_given.wait(false);
+}
 
 // How many of `n` bytes from `offset` a positioned read returns: none or
 // fewer where the file once ended.
 std::size_t readable(piece_reader& reader, std::uint64_t offset, std::size_t n) {
-    if (offset < reader.setup.early_end_at && reader.setup.early_end_at - offset < n)
-        n = static_cast<std::size_t>(reader.setup.early_end_at - offset);
-    else if (offset == reader.setup.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
+    const file_faults& faults = reader.setup.faults;
+    if (offset < faults.early_end_at && faults.early_end_at - offset < n)
+        n = static_cast<std::size_t>(faults.early_end_at - offset);
+    else if (offset == faults.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
         n = 0;
-    else if (offset >= reader.setup.early_end_at && reader.setup.early_end_stays)
+    else if (offset >= faults.early_end_at && faults.early_end_stays)
         n = 0;
-    if (reader.setup.bytes_read != nullptr) *reader.setup.bytes_read += n;
+    if (reader.setup.reader.bytes_read != nullptr) *reader.setup.reader.bytes_read += n;
     return n;
 }
 
 // The bytes [offset, offset + n) just copied into `into`: the changed byte
 // among them once a read before has covered it.
 void apply_change(piece_reader& reader, std::uint64_t offset, char* into, std::size_t n) {
-    std::uint64_t at = reader.setup.change_at;
+    std::uint64_t at = reader.setup.faults.change_at;
     if (at < offset || at - offset >= n) return;
-    if (reader.changed.exchange(true)) into[at - offset] = reader.setup.change_to;
+    if (reader.changed.exchange(true)) into[at - offset] = reader.setup.faults.change_to;
 }
 
 std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
-    if (reader->at == reader->text.size() && reader->setup.fail_after_text) return -1;
-    std::size_t n = std::min({capacity, reader->setup.piece_size, reader->text.size() - reader->at});
+    const reader_setup& setup = reader->setup.reader;
+    if (reader->at == reader->text.size() && setup.fail_after_text) return -1;
+    std::size_t n = std::min({capacity, setup.piece_size, reader->text.size() - reader->at});
     std::memcpy(into, reader->text.data() + reader->at, n);
     apply_change(*reader, reader->at, into, n);
     reader->at += n;
@@ -66,15 +89,16 @@ std::ptrdiff_t read_piece(void* context, char* into, std::size_t capacity) {
 
 std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
     auto* reader = static_cast<piece_reader*>(context);
-    if (++reader->positioned_reads == reader->setup.empty_read_number) return 0;
-    if (offset >= reader->setup.read_error_from) return -1;
-    if (offset >= reader->setup.slow_from) std::this_thread::sleep_for(std::chrono::microseconds(300));
-    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, reader->setup.read_error_from - offset));
+    const file_faults& faults = reader->setup.faults;
+    if (++reader->positioned_reads == faults.empty_read_number) return 0;
+    if (offset >= faults.read_error_from) return -1;
+    wait_while_held(*reader, offset);
+    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, faults.read_error_from - offset));
     // Past the end of a file that has shrunk there is nothing; a read past
     // the size the scan was told of is a fault of the scan.
     if (offset > reader->text.size()) return offset <= reader->recorded_size ? 0 : -1;
     std::size_t left = reader->text.size() - static_cast<std::size_t>(offset);
-    std::size_t n = readable(*reader, offset, std::min({capacity, reader->setup.piece_size, left}));
+    std::size_t n = readable(*reader, offset, std::min({capacity, reader->setup.reader.piece_size, left}));
     std::memcpy(into, reader->text.data() + offset, n);
     apply_change(*reader, offset, into, n);
     return static_cast<std::ptrdiff_t>(n);
@@ -82,6 +106,14 @@ std::ptrdiff_t read_piece_at(void* context, std::uint64_t offset, char* into, st
 
 bool append_to_string(void* context, const char* bytes, std::size_t size) {
     static_cast<std::string*>(context)->append(bytes, size);
+    return true;
+}
+
+// The scan's output: the first bytes written let the held reads go.
+bool append_to_reader(void* context, const char* bytes, std::size_t size) {
+    auto* reader = static_cast<piece_reader*>(context);
+    reader->out->append(bytes, size);
+    if (size > 0) give_held_bytes(*reader);
     return true;
 }
 
@@ -106,30 +138,25 @@ std::unique_ptr<platform::text_output> string_output(std::string& into) {
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                          const scan_setup& setup) {
     captured_scan captured{};
-    auto out = string_output(captured.out);
-    out->gone = setup.output_gone;
-    std::uint64_t size = setup.recorded_size != UINT64_MAX ? setup.recorded_size : text.size();
+    std::uint64_t size = setup.faults.recorded_size != UINT64_MAX ? setup.faults.recorded_size : text.size();
     piece_reader reader{text, setup, size};
-    finder::text_source source{read_piece, &reader, setup.seekable ? read_piece_at : nullptr, size};
+    reader.out = &captured.out;
+    auto out = string_output(captured.out);
+    platform::retarget(*out, append_to_reader, &reader);
+    out->gone = setup.output_gone;
+    finder::text_source source{read_piece, &reader, setup.reader.seekable ? read_piece_at : nullptr, size};
     std::optional<temp_dir> folder;
     platform::input_file file{-1, false, 0};
-    if (setup.through_file) {
+    if (setup.reader.through_file) {
         folder.emplace();
         std::string path = folder->path() + "/scan.txt";
         std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
         file = platform::open_for_reading(path);
         source = {platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
     }
-    finder::scan_options options;
-    options.block_size = setup.block_size;
-    options.parallel_from = setup.parallel ? 0 : UINT64_MAX;
-    options.stretch_size = setup.stretch_size;
-    options.threads = setup.threads;
-    options.held_output = setup.held_output;
-    options.forms = setup.forms;
-    captured.result = file.handle < 0 && setup.through_file
+    captured.result = file.handle < 0 && setup.reader.through_file
                           ? finder::scan_result::read_error
-                          : finder::scan_records(mode, pattern, source, *out, options);
+                          : finder::scan_records(mode, pattern, source, *out, setup.options);
     platform::flush(*out);
     if (file.handle >= 0) close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;

@@ -18,17 +18,26 @@ struct captured_scan {
     std::string out;
 };
 
+// parallel_from for a test's scan: the one-thread scan on any text, or the
+// parallel scan on any text. A setup's options start at the first.
+inline constexpr std::uint64_t never_parallel = UINT64_MAX;
+inline constexpr std::uint64_t always_parallel = 0;
+
 // How the text reaches the scan.
-struct scan_setup {
-    std::size_t piece_size = 1 << 20;     // the most one read returns
-    std::size_t block_size = 256 * 1024;  // the scan's buffer
-    bool seekable = true;                 // the source can be read again from an offset
-    bool fail_after_text = false;         // the read after the last byte fails
-    // The parallel scan: off unless asked for; then stretches this small.
-    bool parallel = false;
-    std::uint64_t stretch_size = 0;
-    unsigned threads = 0;
-    std::size_t held_output = 2u << 20;
+struct reader_setup {
+    std::size_t piece_size = 1 << 20;  // the most one read returns
+    bool seekable = true;              // the source can be read again from an offset
+    bool fail_after_text = false;      // the read after the last byte fails
+    // The text written to a file and read through the system's own file
+    // input (reads by offset from several threads among them); the piece
+    // size and the faults do not apply then.
+    bool through_file = false;
+    std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
+};
+
+// A file that goes wrong under the scan; positioned reads are the ones
+// each fault acts on.
+struct file_faults {
     // A file that changes under the scan. The size it had when opened; the
     // reads go on to the text's end, whatever it says. Then the offset where
     // the file once ended: every positioned read that reaches it stops short
@@ -43,23 +52,30 @@ struct scan_setup {
     // A bad area from this offset on: positioned reads stop short before it,
     // and fail from it.
     std::uint64_t read_error_from = UINT64_MAX;
-    // A slow disk from this offset on: each positioned read there first
-    // waits a little, so that how the threads happen to be scheduled cannot
-    // decide how far they read.
-    std::uint64_t slow_from = UINT64_MAX;
+    // A disk that gives the bytes from this offset on only once the scan has
+    // written its first bytes: until then every positioned read there waits,
+    // except on the thread that read before the offset, whose read lets the
+    // others go too. So what the scan writes first is done before those
+    // bytes are read, however the threads are scheduled; a text that writes
+    // nothing before the offset must not set it.
+    std::uint64_t held_from = UINT64_MAX;
     // A byte changed in place while the scan runs: the first read that
     // covers offset `change_at` finds the byte the text holds, every read
     // after it finds `change_to` there.
     std::uint64_t change_at = UINT64_MAX;
     char change_to = 0;
-    std::atomic<std::uint64_t>* bytes_read = nullptr;  // counts every byte read, when set
-    platform::gone_fn output_gone = nullptr;           // the output's probe for a departed reader
-    // The text written to a file and read through the system's own file
-    // input (reads by offset from several threads among them); the piece
-    // size and failures above do not apply then.
-    bool through_file = false;
-    const finder::pattern_forms* forms = nullptr;  // a typed pattern's: it is found in every form
 };
+
+// How the scan is run on the text: on one thread unless the options say otherwise.
+struct scan_setup {
+    reader_setup reader{};
+    finder::scan_options options{.parallel_from = never_parallel};
+    file_faults faults{};
+    platform::gone_fn output_gone = nullptr;  // the output's probe for a departed reader
+};
+
+// Whether the setup scans in stretches, whatever the text's size.
+inline bool in_stretches(const scan_setup& setup) { return setup.options.parallel_from == always_parallel; }
 
 // A text output whose drained bytes are appended to `into`; flush it before
 // reading `into`.
@@ -74,7 +90,7 @@ void close_file(const platform::input_file& file);
 
 inline captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                                 std::size_t piece_size = 1 << 20) {
-    return scan_bytes(mode, pattern, text, scan_setup{piece_size});
+    return scan_bytes(mode, pattern, text, scan_setup{.reader = {.piece_size = piece_size}});
 }
 
 }  // namespace test_support
