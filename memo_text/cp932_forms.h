@@ -16,7 +16,7 @@ namespace memo_text {
 using cp932_code = std::uint16_t;
 
 // Whether `b` starts a double-byte code where a character starts.
-inline bool is_cp932_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+constexpr bool is_cp932_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 // Every code of one character, ascending; 0 fills the third where it has two.
 using cp932_form_group = std::array<cp932_code, 3>;

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "memo_text/cp932_forms.h"
+
 namespace platform {
 
 namespace {
-
-constexpr bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
 constexpr bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc); }
 
@@ -32,7 +32,7 @@ constexpr assigned_bits make_assigned_bits() {
     assigned_bits bits{};
     for (const auto& run : assigned_runs)
         for (std::size_t code = run.first; code <= run.last; ++code)
-            if (is_lead(code >> 8 & 0xff) && is_trail(code & 0xff))
+            if (memo_text::is_cp932_lead_byte(code >> 8 & 0xff) && is_trail(code & 0xff))
                 bits[(code - first_code) / 64] |= std::uint64_t{1} << ((code - first_code) % 64);
     return bits;
 }
@@ -42,7 +42,7 @@ constexpr assigned_bits assigned = make_assigned_bits();
 }  // namespace
 
 bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
-    if (!is_lead(lead)) return false;
+    if (!memo_text::is_cp932_lead_byte(lead)) return false;
     std::size_t i = (std::size_t{lead} << 8 | second) - first_code;
     return (assigned[i / 64] >> (i % 64) & 1) != 0;
 }
@@ -52,7 +52,7 @@ bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
 // A non-ASCII byte always goes with the lead byte before it.
 std::size_t cp932_character_length(std::string_view bytes) {
     auto lead = static_cast<unsigned char>(bytes[0]);
-    if (!is_lead(lead)) return 1;
+    if (!memo_text::is_cp932_lead_byte(lead)) return 1;
     if (bytes.size() == 1) return 0;
     auto second = static_cast<unsigned char>(bytes[1]);
     if (second >= 0x80) return 2;  // assigned or not (0xfd-0xff are no second byte at all)
