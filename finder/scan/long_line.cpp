@@ -75,16 +75,31 @@ std::ptrdiff_t read_last_again(const long_line& line, text_source source) {
     return source.read_at(source.context, line.taken - 1, &last, 1);
 }
 
+// Whether `content`, at content offset `at` of the line, holds the bytes
+// of the window where the two overlap: the search kept the window at
+// `window_at`, and a hit across the cut is written only as it was found.
+bool agrees_with_window(const long_line& line, std::uint64_t window_at, std::uint64_t at, std::string_view content) {
+    std::uint64_t from = std::max(at, window_at);
+    std::uint64_t to = std::min<std::uint64_t>(at + content.size(), window_at + line.window.size());
+    if (from >= to) return true;
+    auto size = static_cast<std::size_t>(to - from);
+    return content.substr(static_cast<std::size_t>(from - at), size) ==
+           std::string_view(line.window).substr(static_cast<std::size_t>(from - window_at), size);
+}
+
 // Writes the content of the line's raw bytes so far, read again, the first
 // `got` of them already in `bytes`. Every piece must come whole, with no line
 // end in it, and the whole must be the content scanned: a file that changes
-// while the line is written leaves a line that cannot be taken back.
+// while the line is written leaves a line that cannot be taken back. The
+// window's bytes are checked before they are written, so a change in the
+// hit itself writes nothing of it.
 scan_result print_again(const long_line& line, text_source source, platform::text_output& out, char* bytes,
-                        std::ptrdiff_t got) {
+                        std::ptrdiff_t got, std::uint64_t window_at) {
     content_digest written;
     for (std::uint64_t at = line.start;;) {
         if (!holds_no_line_end(bytes, got)) return scan_result::read_error;
         std::string_view content = view(bytes, memo_text::drop_every_carriage_return(bytes, bytes + got));
+        if (!agrees_with_window(line, window_at, written.size, content)) return scan_result::read_error;
         add_to_digest(written, content);
         platform::put_bytes(out, content);
         at += static_cast<std::uint64_t>(got);
@@ -116,7 +131,9 @@ scan_result start_printing(line_scan& lines, long_line& line, text_source source
         lines.state.in_record = lines.state.printing = true;
     }
     if (again) {
-        if (scan_result printed = print_again(line, source, lines.out, line.reread.get(), got);
+        // The window ends where `piece` starts: the content before it.
+        std::uint64_t window_at = line.content - piece.size() - line.window.size();
+        if (scan_result printed = print_again(line, source, lines.out, line.reread.get(), got, window_at);
             printed != scan_result::ok)
             return printed;
     } else {
