@@ -336,6 +336,38 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
     }
 }
 
+// The byte changed is in a hit that two pieces of a long line share, found
+// across the cut: the line read again to be written is the line as found,
+// or the run fails before any of the changed hit is written. The long line
+// is a line of a record, and a title.
+TEST(differential_test, a_hit_changed_across_the_pieces_of_a_long_line_is_never_half_written) {
+    using namespace file_change;
+    const std::string line = std::string(3000, 'a') + "zqxj" + std::string(2000, 'a') + "\r\n\r\n";
+    for (const std::string& text : {"T\r\n" + line, line}) {
+        const std::size_t hit = text.find("zqxj");
+        for (const path& p : paths) {
+            for (std::size_t block = 16; block < 100; block += 3) {
+                for (std::size_t at = hit; at < hit + 4; ++at) {
+                    std::string after = text;
+                    after[at] = 'Q';
+                    test_support::scan_setup setup{.reader = {.piece_size = 1 << 20},
+                                                   .options = options_for(p, block),
+                                                   .faults = {.change_at = at, .change_to = 'Q'}};
+                    for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
+                        SCOPED_TRACE(std::string(p.name) + ", block " + std::to_string(block) + ", byte " +
+                                     std::to_string(at) + (text == line ? ", a title" : ", a line"));
+                        auto got = test_support::scan_bytes(mode, "zqxj", text, setup);
+                        ASSERT_NE(got.result, finder::scan_result::out_of_memory);
+                        bool failed = got.result == finder::scan_result::read_error;
+                        EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, "zqxj", text, after))
+                            << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The parallel scan in stretches of `stretch` bytes on `threads` threads,
 // read 64 KiB at a time, every byte read counted in `read`.
 test_support::scan_setup counted_stretches(std::uint64_t stretch, unsigned threads, std::atomic<std::uint64_t>& read) {
