@@ -67,12 +67,12 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
 }
 
 // Each argument owns its bytes: a copy of the command line outlives the
-// original and still reads the same.
+// line it was copied from and still reads the same.
 TEST(finder_arguments_test, a_copied_command_line_stands_alone) {
-    std::optional<platform::command_line> original = test_support::raw_command_line(
+    std::optional<platform::command_line> source = test_support::raw_command_line(
         std::vector<std::string_view>{"/t", std::string(100, 'p'), std::string(100, 'f')});
-    platform::command_line copy = *original;
-    original.reset();
+    platform::command_line copy = *source;
+    source.reset();
     auto call = parse_finder_call(copy);
     ASSERT_TRUE(call.has_value());
     EXPECT_EQ(call->pattern.bytes, std::string(100, 'p'));
