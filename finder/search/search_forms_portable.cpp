@@ -7,20 +7,11 @@
 
 namespace finder::kernel_parts {
 
-namespace {
-
-const char* next_of(const char* from, const char* end, char byte) {
-    if (from >= end) return nullptr;
-    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
-}
-
-}  // namespace
-
 pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from, const char* last) {
     const forms_filter& f = p.forms->filter;
     const char* first_end = last + f.first_offset + 1;
     const char* next[3] = {};
-    for (std::size_t k = 0; k < f.first_count; ++k) next[k] = next_of(from + f.first_offset, first_end, f.first[k]);
+    for (std::size_t k = 0; k < f.first_count; ++k) next[k] = next_byte(from + f.first_offset, first_end, f.first[k]);
     auto second_passes = [&](char b) {
         return std::find(f.second.begin(), f.second.begin() + f.second_count, b) != f.second.begin() + f.second_count;
     };
@@ -31,7 +22,7 @@ pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from
             if (next[i] != nullptr && (k == f.first_count || next[i] < next[k])) k = i;
         if (k == f.first_count) return {nullptr, nullptr};
         const char* s = next[k] - f.first_offset;
-        next[k] = next_of(next[k] + 1, first_end, f.first[k]);
+        next[k] = next_byte(next[k] + 1, first_end, f.first[k]);
         if (!second_passes(s[f.second_offset])) continue;
         if (any_form_at(p, s)) return {s, nullptr};
         if (compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, s + 1};

@@ -17,6 +17,12 @@ inline constexpr std::ptrdiff_t lone_cr_ahead = 1;
 inline constexpr std::ptrdiff_t empty_line_behind = 1;
 inline constexpr std::ptrdiff_t empty_line_ahead = 2;
 
+// The first `byte` in [from, end), or nullptr; an empty or reversed range has none.
+inline const char* next_byte(const char* from, const char* end, char byte) {
+    if (from >= end) return nullptr;
+    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
+}
+
 inline bool matches_at(const prepared_pattern& p, const char* start) {
     return std::memcmp(start, p.bytes.data(), p.bytes.size()) == 0;
 }

@@ -13,12 +13,6 @@ namespace finder::kernel_parts {
 
 namespace {
 
-// The first `byte` in [from, end), or nullptr; an empty or reversed range has none.
-const char* next(const char* from, const char* end, char byte) {
-    if (from >= end) return nullptr;
-    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
-}
-
 constexpr std::ptrdiff_t chunk = 128;
 
 // Whether at[0, chunk) holds a special byte; the byte after it is read too.
@@ -38,7 +32,7 @@ pair_result find_pair_portable(const prepared_pattern& p, const char* from, cons
     const char second = p.bytes[p.second_offset];
     const char* rare_end = last + p.rare_offset + 1;
     std::size_t misses = 0;
-    for (const char* r = from + p.rare_offset; (r = next(r, rare_end, p.bytes[p.rare_offset])) != nullptr; ++r) {
+    for (const char* r = from + p.rare_offset; (r = next_byte(r, rare_end, p.bytes[p.rare_offset])) != nullptr; ++r) {
         const char* s = r - p.rare_offset;
         if (s[p.second_offset] != second) continue;
         if (matches_at(p, s)) return {s, nullptr};
@@ -59,7 +53,7 @@ const char* find_special_portable(const char* from, const char* end) {
 }
 
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf) {
-    for (const char* lf = at; (lf = next(lf, end, memo_text::line_feed)) != nullptr; ++lf) {
+    for (const char* lf = at; (lf = next_byte(lf, end, memo_text::line_feed)) != nullptr; ++lf) {
         all_cr_lf = all_cr_lf && lf > from && lf[-1] == memo_text::carriage_return;
         if (memo_text::empty_line_at(lf + 1, end)) return {lf + 1, all_cr_lf};
     }
