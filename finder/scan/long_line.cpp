@@ -34,7 +34,7 @@ bool same_digest(const content_digest& a, const content_digest& b) {
 bool holds_no_line_end(const char* bytes, std::ptrdiff_t got) {
     auto size = static_cast<std::size_t>(got);
     return std::memchr(bytes, memo_text::line_feed, size) == nullptr &&
-           std::memchr(bytes, memo_text::ctrl_z, size) == nullptr;
+           memo_text::text_end(bytes, bytes + size) == bytes + size;
 }
 
 // The line's state back to none, its memory kept for the next.
