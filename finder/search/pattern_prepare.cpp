@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 #include <string_view>
+#include <utility>
 
 #include "finder/search/pattern_forms.h"
 #include "finder/search/pattern_search.h"
@@ -31,17 +32,26 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
     return rank;
 }();
 
+// The offset of the rarest byte by `cost` and of the next rarest at another
+// offset, the first of equals each; both 0 for a pattern of one byte or none.
+template <typename Cost>
+std::pair<std::size_t, std::size_t> two_rarest(std::size_t size, Cost cost) {
+    std::size_t rarest = 0;
+    for (std::size_t i = 1; i < size; ++i)
+        if (cost(i) < cost(rarest)) rarest = i;
+    std::size_t second = rarest == 0 && size > 1 ? 1 : 0;
+    for (std::size_t i = 0; i < size; ++i)
+        if (i != rarest && cost(i) < cost(second)) second = i;
+    return {rarest, second};
+}
+
 }  // namespace
 
 prepared_pattern prepare_pattern(std::string_view pattern) {
-    prepared_pattern p{pattern, 0, 0};
-    auto rank = [&](std::size_t i) { return byte_commonness[static_cast<unsigned char>(pattern[i])]; };
-    for (std::size_t i = 1; i < pattern.size(); ++i)
-        if (rank(i) < rank(p.rare_offset)) p.rare_offset = i;
-    p.second_offset = p.rare_offset == 0 && pattern.size() > 1 ? 1 : 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        if (i != p.rare_offset && rank(i) < rank(p.second_offset)) p.second_offset = i;
-    return p;
+    auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) {
+        return unsigned{byte_commonness[static_cast<unsigned char>(pattern[i])]};
+    });
+    return {pattern, rarest, second};
 }
 
 namespace {
@@ -83,16 +93,7 @@ forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_
             most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values[i].values[k])]);
         return most + 8 * static_cast<unsigned>(values[i].count - 1);
     };
-    std::size_t rarest = 0, second = 1;
-    if (cost(second) < cost(rarest)) std::swap(rarest, second);
-    for (std::size_t i = 2; i < pattern.size(); ++i) {
-        if (cost(i) < cost(rarest)) {
-            second = rarest;
-            rarest = i;
-        } else if (cost(i) < cost(second)) {
-            second = i;
-        }
-    }
+    auto [rarest, second] = two_rarest(pattern.size(), cost);
     forms_filter filter{rarest, second, values[rarest].count, values[second].count, {}, {}};
     for (std::size_t k = 0; k < 3; ++k) {
         filter.first[k] = values[rarest].values[std::min(k, filter.first_count - 1)];
