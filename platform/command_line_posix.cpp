@@ -81,24 +81,24 @@ bool looks_typed(const char* set, std::string_view text) {
 // empty when a byte belongs to no character, or one is a C1 control or a
 // form past U+10FFFF (the old five- and six-byte ones among them): those
 // are bytes, not typed text.
-std::vector<std::uint32_t> typed_characters(iconv_t decoder, const std::string& text) {
+std::vector<wchar_t> typed_characters(iconv_t decoder, const std::string& text) {
     std::vector<wchar_t> characters(text.size());
     char* in = const_cast<char*>(text.data());
     char* out = reinterpret_cast<char*>(characters.data());
     std::size_t in_left = text.size(), out_left = characters.size() * sizeof(wchar_t);
     if (::iconv(decoder, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return {};
     characters.resize(characters.size() - out_left / sizeof(wchar_t));
-    std::vector<std::uint32_t> code_points(characters.begin(), characters.end());
-    bool bytes = std::any_of(code_points.begin(), code_points.end(),
-                             [](std::uint32_t c) { return c > last_character || is_c1_control(c); });
-    return bytes ? std::vector<std::uint32_t>{} : code_points;
+    bool bytes = std::any_of(characters.begin(), characters.end(), [](wchar_t c) {
+        auto code_point = static_cast<std::uint32_t>(c);
+        return code_point > last_character || is_c1_control(code_point);
+    });
+    return bytes ? std::vector<wchar_t>{} : characters;
 }
 
 // One character in code page 932, appended to `into`; false when it has no
 // form there. The C library's converter drops some characters (the tag
 // characters) without a word: a character that gives no bytes has no form.
-bool character_to_cp932(iconv_t encoder, std::uint32_t character, std::string& into) {
-    wchar_t wide = static_cast<wchar_t>(character);
+bool character_to_cp932(iconv_t encoder, wchar_t wide, std::string& into) {
     char out[16];
     char* in = reinterpret_cast<char*>(&wide);
     char* made = out;
@@ -124,13 +124,13 @@ argument read_typed(argument_readers& readers, const char* set, const std::strin
         read.understood = !looks_typed(set, text);
         return read;
     }
-    std::vector<std::uint32_t> characters = typed_characters(decoder, text);
+    std::vector<wchar_t> characters = typed_characters(decoder, text);
     if (characters.empty()) return read;
     iconv_t encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
     read.understood = read.typed = encoder != no_converter;
     if (encoder == no_converter) return read;
     std::string converted;
-    for (std::uint32_t character : characters)
+    for (wchar_t character : characters)
         read.representable = read.representable && character_to_cp932(encoder, character, converted);
     if (read.representable) read.bytes = converted;
     return read;
