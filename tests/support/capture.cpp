@@ -1,9 +1,14 @@
 #include "tests/support/capture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,13 +37,31 @@ struct piece_reader {
     std::atomic<std::uint64_t> positioned_reads{0};
     std::string* out = nullptr;  // what the scan writes
     // The latch for the bytes from `held_from` on, and the thread that read before there.
-    std::atomic<bool> held_bytes_given{false};
+    // A mutex and a condition variable: atomic waits can lose their wake-ups on MinGW.
+    std::mutex held_lock{};
+    std::condition_variable held_given{};
+    bool held_bytes_given = false;  // guarded by held_lock
     std::atomic<std::thread::id> read_before{};
 };
 
+// Long enough for any scheduler, short enough that a hang names itself
+// well inside the test's own time limit.
+constexpr std::chrono::seconds held_read_deadline{60};
+
 void give_held_bytes(piece_reader& reader) {
-    reader.held_bytes_given = true;
-    reader.held_bytes_given.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(reader.held_lock);
+        reader.held_bytes_given = true;
+    }
+    reader.held_given.notify_all();
+}
+
+void wait_for_held_bytes(piece_reader& reader) {
+    std::unique_lock<std::mutex> hold(reader.held_lock);
+    if (reader.held_given.wait_for(hold, held_read_deadline, [&] { return reader.held_bytes_given; })) return;
+    std::fprintf(stderr, "a held read waited %lld s for the scan's first output, which never came\n",
+                 static_cast<long long>(held_read_deadline.count()));
+    std::abort();
 }
 
 // A positioned read from `offset`: from `held_from` on it waits until the
@@ -51,7 +74,7 @@ void wait_while_held(piece_reader& reader, std::uint64_t offset) {
         return;
     }
     if (reader.read_before.load() == std::this_thread::get_id()) give_held_bytes(reader);
-    reader.held_bytes_given.wait(false);
+    wait_for_held_bytes(reader);
 }
 
 // How many of `n` bytes from `offset` a positioned read returns: none or
@@ -158,6 +181,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
                           ? finder::scan_result::read_error
                           : finder::scan_records(mode, pattern, source, *out, setup.options);
     platform::flush(*out);
+    captured.positioned_reads = reader.positioned_reads;
     if (file.handle >= 0) close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;
 }
