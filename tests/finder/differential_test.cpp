@@ -511,6 +511,12 @@ TEST(differential_test, a_long_line_cut_while_it_is_written_again_is_a_failed_re
                                            .options = options_for(p, 64 * 1024, 70000),
                                            .faults = {.empty_read_number = number}};
             auto got = test_support::scan_bytes(scan_mode::string, "hit", text, setup);
+            // A run that never made that read saw the file as it is, on any path.
+            if (got.positioned_reads < number) {
+                EXPECT_EQ(got.result, finder::scan_result::ok);
+                EXPECT_EQ(got.out, whole);
+                continue;
+            }
             if (got.result == finder::scan_result::read_error) {
                 ++failed;
                 continue;
@@ -525,7 +531,9 @@ TEST(differential_test, a_long_line_cut_while_it_is_written_again_is_a_failed_re
         }
         // Which read has a given number is fixed on one thread; on three it
         // depends on how they are scheduled, and all 80 may miss the line.
-        if (p.threads <= 1) EXPECT_GT(failed, 0);
+        if (p.threads <= 1) {
+            EXPECT_GT(failed, 0);
+        }
     }
 }
 

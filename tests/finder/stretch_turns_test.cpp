@@ -23,7 +23,7 @@ struct turns_test : ::testing::Test {
         ASSERT_TRUE(finder::make_turns(turns));
         {
             std::lock_guard<std::mutex> hold(turns.lock);
-            for (std::uint64_t limit : {100, 200, 300}) finder::claim_next_locked(turns, limit);
+            for (std::uint64_t limit : {100u, 200u, 300u}) finder::claim_next_locked(turns, limit);
         }
         finder::record_start(turns, 0, 0);
     }
@@ -139,7 +139,7 @@ TEST_F(turns_test, a_stretch_without_a_boundary_is_passed_over_only_inside_the_s
     ASSERT_TRUE(finder::make_turns(inside));
     {
         std::lock_guard<std::mutex> hold(inside.lock);
-        for (std::uint64_t limit : {100, 200}) finder::claim_next_locked(inside, limit);
+        for (std::uint64_t limit : {100u, 200u}) finder::claim_next_locked(inside, limit);
     }
     finder::finish_without_boundary(inside, 1);
     finder::record_start(inside, 0, 0);

@@ -14,6 +14,12 @@ namespace {
 
 using test_support::run_program;
 
+#ifdef MEMO_UNDER_EMULATOR
+constexpr bool preloads_reach_the_program = false;
+#else
+constexpr bool preloads_reach_the_program = true;
+#endif
+
 // The program run with the failing close preloaded.
 test_support::run_options close_fails() {
     test_support::run_options options;
@@ -22,9 +28,7 @@ test_support::run_options close_fails() {
 }
 
 TEST(output_close_e2e_test, a_failed_close_is_a_failed_write) {
-#ifdef MEMO_UNDER_EMULATOR
-    GTEST_SKIP() << "a preloaded library does not reach a program under an emulator";
-#else
+    if (!preloads_reach_the_program) GTEST_SKIP() << "a preloaded library does not reach a program under an emulator";
     const std::string& golden = test_support::may_1990();
     test_support::temp_dir folder;
     const std::string memo = folder.path() + "/may.txt";
@@ -47,7 +51,6 @@ TEST(output_close_e2e_test, a_failed_close_is_a_failed_write) {
         EXPECT_TRUE(failing.out == c.out) << failing.out.size() << " bytes";  // the usage text is dropped
         EXPECT_EQ(failing.err, "");
     }
-#endif
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace test_support {
 struct captured_scan {
     finder::scan_result result;
     std::string out;
+    std::uint64_t positioned_reads = 0;  // by offset, counted as the faults count them
 };
 
 // parallel_from for a test's scan: the one-thread scan on any text, or the
