@@ -174,7 +174,6 @@ TEST_F(lumsift_e2e_test, raw_bytes_find_only_themselves) {
 }
 
 TEST_F(lumsift_e2e_test, usage_failures_write_only_the_usage_text) {
-    test_support::write_whole_file(dir + "/T", "T\n");
     const std::vector<std::string> calls[] = {
         {"/s", "x"},      {"/s", "x", memo, "y"}, {"/T", "x", memo}, {"/x", "x", memo},
         {"t", "x", memo}, {"/", "x", memo},       {"", "x", memo},   {}};

@@ -200,13 +200,15 @@ TEST(pattern_search_test, filter_passing_every_start_still_finds_the_hit) {
 }
 
 // The build's instruction set has its vector variant listed (and so tested
-// here); a portable-only build lists the portable one alone.
+// here), AVX2 exactly where the compiler's own query finds it; a
+// portable-only build lists the portable one alone.
 TEST(pattern_search_test, the_vector_variant_of_the_build_is_listed) {
     std::vector<std::string> names;
     for (const auto& kernels : finder::available_search_kernels()) names.emplace_back(kernels.name);
 #if defined(MEMO_SEARCH_X86_64)
     std::vector<std::string> want = {"portable", "sse2"};
-    if (names.size() == 3) want.emplace_back("avx2");
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) want.emplace_back("avx2");
 #elif defined(MEMO_SEARCH_AARCH64)
     std::vector<std::string> want = {"portable", "neon"};
 #else

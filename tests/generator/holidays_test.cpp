@@ -1,6 +1,7 @@
 #include "generator/holidays.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -26,20 +27,19 @@ TEST(holidays_test, the_fourteen_names_in_shift_jis) {
     }
 }
 
+// Every 16-bit key, days that no month has and negative ones included: the
+// table names exactly the fourteen holidays and no other key.
 TEST(holidays_test, every_other_key_is_an_ordinary_day) {
     const std::int16_t holidays[] = {101, 115, 211, 320, 429, 503, 504, 505, 915, 923, 1010, 1103, 1123, 1223};
     int named = 0;
-    for (int month = 0; month <= 13; ++month) {
-        for (int day = 0; day <= 99; ++day) {
-            auto key = static_cast<std::int16_t>(month * 100 + day);
-            bool is_holiday = std::find(std::begin(holidays), std::end(holidays), key) != std::end(holidays);
-            ASSERT_EQ(generator::holiday_name(key).empty(), !is_holiday) << key;
-            named += is_holiday;
-        }
+    for (int k = INT16_MIN; k <= INT16_MAX; ++k) {
+        auto key = static_cast<std::int16_t>(k);
+        bool is_holiday = std::find(std::begin(holidays), std::end(holidays), key) != std::end(holidays);
+        bool has_name = !generator::holiday_name(key).empty();
+        ASSERT_EQ(has_name, is_holiday) << key;
+        named += has_name;
     }
     EXPECT_EQ(named, 14);
-    for (int key : {-1, -32768, 32767, 1231, 230})
-        EXPECT_TRUE(generator::holiday_name(static_cast<std::int16_t>(key)).empty()) << key;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The terminal's decoder of code page 932 into UTF-8, fed in drains cut anywhere.
 #include "platform/terminal_text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -86,7 +87,9 @@ TEST(terminal_text_test, assigned_pairs_are_the_c_librarys) {
         bool decodes = ::iconv(converter, &in, &in_left, &made, &out_left) != static_cast<std::size_t>(-1) &&
                        in_left == 0;
         ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        return decodes && platform::cp932_character_length({pair, 2}) == 2;
+        // One character, not two single bytes (ｱｲ): one UTF-8 lead byte in what came out.
+        auto starts = std::count_if(out, made, [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
+        return decodes && starts == 1;
     });
     ::iconv_close(converter);
 }
