@@ -10,6 +10,7 @@
 
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
+#include "tests/support/memo_bytes.h"
 #include "tests/support/raw_arguments.h"
 
 namespace {
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = generator::list_month(line, generator::year_month{2026, 12}, *text);
     platform::flush(*text);
     if (status == 1) {
-        if (out != "\r\n\tA>dayrill /yNN /mNN\r\n") std::abort();
+        if (out != test_support::dayrill_usage) std::abort();
     } else if (status != 0) {
         std::abort();
     } else {

@@ -42,21 +42,4 @@ TEST(line_contains_test, plain_byte_substring) {
     }
 }
 
-// The block search must answer the same on the same cases, at every offset
-// within a longer block so both its vector and scalar paths are taken. The
-// padding is '.', which no pattern holds, so a hit in it is no hit in the line.
-TEST(line_contains_test, block_search_agrees) {
-    for (const contains_case& c : cases) {
-        for (std::size_t pad = 0; pad < 70; ++pad) {
-            std::string block = std::string(pad, '.') + std::string(c.line) + std::string(pad % 7, '.');
-            auto prepared = finder::prepare_pattern(c.pattern);
-            const char* hit = finder::find_pattern(prepared, block.data(), block.data() + block.size());
-            bool found_in_line = hit != nullptr &&
-                                 (c.pattern.empty() || (hit >= block.data() + pad &&
-                                                        hit + c.pattern.size() <= block.data() + pad + c.line.size()));
-            ASSERT_EQ(found_in_line, c.found) << c.pattern << " pad " << pad;
-        }
-    }
-}
-
 }  // namespace

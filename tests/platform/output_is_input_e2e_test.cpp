@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/support/memo_bytes.h"
 #include "tests/support/run_on_terminal.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -14,7 +15,7 @@ namespace {
 
 using test_support::run_program;
 
-const std::string usage = "\r\n\tA>lumsift /[ts] str file\r\n";
+using test_support::lumsift_usage;
 
 // The search reads the pipe it writes to: it would wait for itself.
 TEST(output_is_input_e2e_test, the_pipe_it_writes_to_is_refused_at_once) {
@@ -23,7 +24,7 @@ TEST(output_is_input_e2e_test, the_pipe_it_writes_to_is_refused_at_once) {
     auto r = run_program({LUMSIFT_PATH, "/s", "x", "/dev/stdout"}, options);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, usage);
+    EXPECT_EQ(r.out, lumsift_usage);
 }
 
 // The search reads the terminal it writes to: it would wait for a person.
@@ -31,7 +32,7 @@ TEST(output_is_input_e2e_test, the_terminal_it_writes_to_is_refused_at_once) {
     auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", "x", "/dev/stdout"}, {"LC_ALL=C"}, 10);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.shown, usage);
+    EXPECT_EQ(r.shown, lumsift_usage);
 }
 
 TEST(output_is_input_e2e_test, a_file_it_cannot_compare_is_left_as_it_was) {

@@ -158,16 +158,6 @@ TEST_F(terminal_e2e_test, a_terminal_shows_characters) {
     }
 }
 
-// An EUC-JP terminal is spoken to in EUC-JP, both ways, with Microsoft's forms.
-TEST_F(terminal_e2e_test, an_euc_jp_terminal) {
-    if (!test_support::has_locale("ja_JP.eucJP")) GTEST_SKIP() << "this system has no ja_JP.eucJP locale";
-    const std::string typed = "\xb2\xf1\xb5\xc4";  // 会議 in EUC-JP
-    auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", typed, memo}, {"LC_ALL=ja_JP.eucJP"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.shown, test_support::iconv_from_cp932(found(10, meeting), "EUC-JP-MS"));
-    EXPECT_EQ(piped("ja_JP.eucJP", {LUMSIFT_PATH, "/s", typed, memo}).out, found(10, meeting));
-}
-
 // A file big enough for the parallel scan, whose stretches are written in
 // pieces of any size: every character cut between two is shown whole.
 TEST_F(terminal_e2e_test, a_big_file_read_in_stretches_is_shown_whole) {

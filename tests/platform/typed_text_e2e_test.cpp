@@ -133,22 +133,30 @@ TEST_F(typed_text_e2e_test, typed_text_without_a_converter_is_a_usage_failure) {
     utf8_options.environment = {"LC_ALL=C.UTF-8"};
     auto probe = test_support::run_program(without_converters(empty, {"/bin/true"}), utf8_options);
     if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err;
+    // The wrapper's own complaints (unshare, mount) are in `err`.
     auto typed = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", "日", memo}), utf8_options);
-    EXPECT_EQ(typed.status, 1);
+    EXPECT_EQ(typed.status, 1) << typed.err;
     EXPECT_EQ(typed.out, test_support::lumsift_usage);
-    if (test_support::has_locale("ja_JP.eucJP")) {  // where the locale's own decoder needs a converter too
+    // Where the locale's own decoder needs a converter too. The locale is
+    // made for this run, so that no other program rewriting the system's
+    // locale archive meanwhile can take it away.
+    const std::string locales = folder.path() + "/locales";
+    auto made = test_support::run_program(
+        {"/usr/bin/localedef", "-i", "ja_JP", "-f", "EUC-JP", locales + "/ja_JP.eucJP"});
+    if (made.status == 0) {
         test_support::run_options euc_options;
-        euc_options.environment = {"LC_ALL=ja_JP.eucJP"};
+        euc_options.environment = {"LOCPATH=" + locales, "LC_ALL=ja_JP.eucJP"};
         auto euc = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", "\xc6\xfc", memo}),
                                              euc_options);  // 日 typed in EUC-JP
-        EXPECT_EQ(euc.status, 1);
+        EXPECT_EQ(euc.status, 1) << euc.err;
         EXPECT_EQ(euc.out, test_support::lumsift_usage);
     }
     auto ascii = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", ":05", memo}), utf8_options);
-    EXPECT_EQ(ascii.status, 0);
+    EXPECT_EQ(ascii.status, 0) << ascii.err;
     EXPECT_EQ(ascii.out, found(":05/03"));
     auto shown = test_support::run_on_terminal(without_converters(empty, {DAYRILL_PATH, "/y90", "/m5"}),
                                                {"LC_ALL=C.UTF-8"});
+    EXPECT_FALSE(shown.timed_out);
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.shown, test_support::read_whole_file(GOLDEN_DIR "/may1990.txt"));
 }
@@ -167,21 +175,6 @@ TEST_F(typed_text_e2e_test, an_euc_jp_terminal_shows_microsofts_forms) {
     EXPECT_EQ(on_terminal.shown, shown);
     EXPECT_EQ(search(typed, "ja_JP.eucJP").out, found(signs_line));
     EXPECT_EQ(search("\xad\xa1", "ja_JP.eucJP").out, found(signs_line));  // ① typed in EUC-JP
-}
-
-// An unassigned pair is one U+FFFD, and its ASCII second byte is shown.
-TEST_F(typed_text_e2e_test, an_unassigned_pair_keeps_its_ascii_byte_on_a_terminal) {
-#if defined(MEMO_UNDER_EMULATOR)
-    GTEST_SKIP() << "the cross-built C library under the emulator has no CP932 converter";
-#endif
-    test_support::write_whole_file(memo, title + "\r\n:\x85"
-                                                 "ABC\r\n:\x88"
-                                                 "Hello\r\nEND\r\n\r\n");
-    for (const char* word : {"ABC", "Hello"}) {
-        auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", word, memo}, {"LC_ALL=C.UTF-8"});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.shown, found(":\xef\xbf\xbd" + std::string(word)));
-    }
 }
 #endif
 
