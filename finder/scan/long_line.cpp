@@ -37,18 +37,6 @@ bool holds_no_line_end(const char* bytes, std::ptrdiff_t got) {
            memo_text::text_end(bytes, bytes + size) == bytes + size;
 }
 
-// The line's state back to none, its memory kept for the next.
-void clear_long_line(long_line& line) {
-    line.active = line.cut = false;
-    line.role = long_line_role::skip;
-    line.start = line.taken = 0;
-    line.content = line.stamp_size = 0;
-    line.scanned = {};
-    line.window.clear();
-    line.across.clear();
-    line.held.clear();
-}
-
 // Reads the next piece of the line again, whole: its size, fewer where the
 // file now ends, or -1 on a failed read.
 std::ptrdiff_t read_again(const long_line& line, std::uint64_t at, char* into, text_source source) {
@@ -189,6 +177,17 @@ bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_aga
         line.across.reserve(2 * pattern_size);
         if (can_read_again) line.reread.reset(new char[reread_piece]);
     });
+}
+
+void clear_long_line(long_line& line) {
+    line.active = line.cut = false;
+    line.role = long_line_role::skip;
+    line.start = line.taken = 0;
+    line.content = line.stamp_size = 0;
+    line.scanned = {};
+    line.window.clear();
+    line.across.clear();
+    line.held.clear();
 }
 
 void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset) {

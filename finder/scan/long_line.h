@@ -58,6 +58,9 @@ struct long_line {
 // bytes; false when there is none.
 bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again);
 
+// The line's state back to none, its memory kept for the next.
+void clear_long_line(long_line& line);
+
 // Starts the line whose first byte is at `offset`, in the scan's state.
 void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset);
 
