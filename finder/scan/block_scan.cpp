@@ -129,7 +129,7 @@ bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source
         if (memory.forms_state == nullptr) return false;
     }
     return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
-           make_long_line(memory.long_one, pattern_size, source.read_at != nullptr);
+           make_long_line(memory.long_one, pattern_size, source.read_at != nullptr, options.kept_line);
 }
 
 scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,

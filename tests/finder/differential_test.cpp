@@ -1,6 +1,7 @@
 // The block scanner against the line-by-line model on many random texts.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -159,6 +160,51 @@ TEST(differential_test, lines_longer_than_the_block) {
                        .fail_after_text = round % 5 == 0 && text.find('\x1a') != std::string::npos},
             .options = {.block_size = 16 + rng() % 64, .parallel_from = test_support::never_parallel}};
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
+    }
+}
+
+// A line from a pipe that outgrows what is kept in memory goes on in a
+// temporary file and, where it matches, is written back from there: hits
+// inside and outside what was kept, across the point where it went to the
+// file and across a read's cut, CRs there, titles and lines of a record.
+TEST(differential_test, a_line_from_a_pipe_past_what_is_kept_matches_the_model) {
+    const std::size_t kept = 64;
+    std::vector<std::string> lines;
+    for (std::size_t hit : {std::size_t{0}, kept - 2, kept - 1, kept, kept + 1, 3 * kept, 8 * kept}) {
+        for (const char* cr : {"", "\r", "\r\r"}) {
+            std::string line = std::string(hit, 'a') + cr + "hit" + std::string(2 * kept, 'b');
+            std::string cr_at_the_point = std::string(kept, 'a') + cr + std::string(hit, 'a') + "hit";
+            lines.insert(lines.end(), {line, cr_at_the_point, std::string(hit + 4 * kept, 'b') + cr});
+        }
+    }
+    for (const std::string& line : lines) {
+        for (const std::string& text : {line + "\r\nnext hit\r\n\r\nT\r\n", "T\r\n" + line + "\r\n\r\nT hit\r\n"}) {
+            for (std::size_t block : {std::size_t{16}, std::size_t{60}, std::size_t{200}}) {
+                for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+                    test_support::scan_setup setup{
+                        .reader = {.piece_size = piece, .seekable = false},
+                        .options = {
+                            .block_size = block, .parallel_from = test_support::never_parallel, .kept_line = kept}};
+                    for (scan_mode mode : {scan_mode::title, scan_mode::string})
+                        for (const char* pattern : {"hit", "ah", "", "b"}) expect_same(mode, pattern, text, setup);
+                }
+            }
+        }
+    }
+    std::mt19937 rng(37);
+    for (int round = 0; round < 1000; ++round) {
+        std::string text;
+        for (std::size_t i = rng() % 6; i > 0; --i) {
+            for (std::size_t j = rng() % 700; j > 0; --j) text += "aab\r"[rng() % (j % 40 == 0 ? 4 : 3)];
+            if (rng() % 3 == 0) text += "hit";
+            text += rng() % 4 == 0 ? "\r\n\r\n" : "\r\n";
+        }
+        test_support::scan_setup setup{.reader = {.piece_size = 1 + rng() % 300, .seekable = false},
+                                       .options = {.block_size = 16 + rng() % 100,
+                                                   .parallel_from = test_support::never_parallel,
+                                                   .kept_line = rng() % 200}};
+        for (scan_mode mode : {scan_mode::title, scan_mode::string})
+            for (const char* pattern : {"hit", "ab"}) expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -338,9 +384,9 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
 
 // An entry of March 2001 with a note on its first colon line.
 std::string entry_of_2001(int day, const std::string& note) {
-    std::string date = (day % 28 + 1 < 10 ? "0" : "") + std::to_string(day % 28 + 1);
-    return "# 2001/03/" + date + " (Sat) ---------------------------------------\r\n:" + note +
-           "\r\n:\r\n:\r\nEND\r\n\r\n";
+    char header[24];
+    std::snprintf(header, sizeof header, "# 2001/03/%02d (Sat) ", day % 28 + 1);
+    return header + std::string(39, '-') + "\r\n:" + note + "\r\n:\r\n:\r\nEND\r\n\r\n";
 }
 
 // The stretch after a seam is first scanned from a later boundary than the
@@ -424,7 +470,9 @@ TEST(differential_test, a_colon_line_turned_to_a_cr_beside_a_long_line_gives_the
                 bool failed = got.result == finder::scan_result::read_error;
                 EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, pattern, text, after))
                     << got.out.size() << " bytes, result " << static_cast<int>(got.result);
-                if (threads == 1) EXPECT_EQ(got.out, test_support::scan_model(mode, pattern, text));
+                if (threads == 1) {
+                    EXPECT_EQ(got.out, test_support::scan_model(mode, pattern, text));
+                }
             }
         }
     }
