@@ -296,11 +296,9 @@ TEST_F(hostile_e2e_test, non_blocking_output_loses_nothing) {
     EXPECT_EQ(r.out, month);
 }
 
-// A line in a regular file is never held: with far less address space than
-// the line takes, both modes find it, the line read again to be printed.
-// Through a pipe a line being searched is held until it is known whether it
-// is printed, so one beyond the memory there is ends in the usage failure,
-// with nothing on standard error, never an abort. (A sanitizer's shadow
+// A line is never held whole: with far less address space than the line
+// takes, both modes find it, the line read again to be printed, from the
+// file itself or, through a pipe, from the temporary file the line went to. (A sanitizer's shadow
 // memory needs more address space than any such limit leaves, so sanitized builds skip this case.)
 TEST_F(hostile_e2e_test, long_lines_within_a_small_address_space) {
 #if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
@@ -316,12 +314,47 @@ TEST_F(hostile_e2e_test, long_lines_within_a_small_address_space) {
     r = run_program({LUMSIFT_PATH, "/t", "t", path}, small);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out == "t\r\n" + line + "\r\n") << r.out.size() << " bytes";
-    std::string fifo = fifo_fed("t\n" + line);
-    r = run_program({LUMSIFT_PATH, "/s", "y", fifo}, small);
+    r = run_program({LUMSIFT_PATH, "/s", "y", fifo_fed("t\n" + line)}, small);
     ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, finder_usage);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+    r = run_program({LUMSIFT_PATH, "/s", "x", fifo_fed("t\n" + line)}, small);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == "t " + line + "\r\n") << r.out.size() << " bytes";
+#endif
+}
+
+// A line from a pipe too long to keep in memory needs the temporary folder
+// (TMPDIR): where that is missing or no folder, the run ends in the usage
+// failure once the line outgrows memory, after the hits before it. Lines
+// that fit in memory need no folder.
+TEST_F(hostile_e2e_test, a_long_line_from_a_pipe_without_a_temporary_folder_fails) {
+#ifdef MEMO_UNDER_WINE
+    GTEST_SKIP() << "Wine's programs take their temporary folder from the prefix, not TMPDIR";
+#else
+    const std::string before = "# 1990/05/03 (Thu) --\r\n:dentist\r\n";
+    const std::string hit = "# 1990/05/03  :dentist\r\n";
+    const std::string long_line = std::string(3u << 20, 'x') + "\r\n\r\n";
+    const std::string not_a_folder = file("plain", "x");
+    for (const std::string& place : {dir + "/missing", not_a_folder}) {
+        SCOPED_TRACE(place);
+        run_options o;
+        o.environment = {"TMPDIR=" + place};
+        // A line of a record, and a title that does not match.
+        auto r = run_program({LUMSIFT_PATH, "/s", "dentist", fifo_fed(before + ":" + long_line + before)}, o);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out == hit + finder_usage) << r.out.size() << " bytes";
+        EXPECT_EQ(r.err, "");
+        r = run_program({LUMSIFT_PATH, "/t", "1990", fifo_fed(before + "\r\n" + long_line + before)}, o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out == before + "\r\n" + finder_usage) << r.out.size() << " bytes";
+        r = run_program({LUMSIFT_PATH, "/s", "dentist", fifo_fed(before + ":" + std::string(1000, 'x') + "\r\n")}, o);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, hit);
+    }
 #endif
 }
 

@@ -108,6 +108,18 @@ scan_result step(block_scan& scan) {
     return scan_result::ok;
 }
 
+// The one place where a scan starts: everything it carries from line to
+// line is made new here, whatever a scan before it in the same memory left
+// (a stretch's first scan may be dropped inside a long line).
+block_scan start_block_scan(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
+                            platform::text_output& out) {
+    reset_line_buffer(memory.buffer);
+    clear_long_line(memory.long_one);
+    if (memory.forms != nullptr) std::fill_n(memory.forms_state.get(), memory.forms->words, std::uint64_t{0});
+    return {start_line_scan(mode, pattern, out, memory.forms, memory.forms_state.get()), memory.buffer, memory.long_one,
+            source};
+}
+
 }  // namespace
 
 bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options) {
@@ -117,15 +129,13 @@ bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source
         if (memory.forms_state == nullptr) return false;
     }
     return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
-           make_long_line(memory.long_one, pattern_size, source.read_at != nullptr);
+           make_long_line(memory.long_one, pattern_size, source.read_at != nullptr, options.kept_line);
 }
 
 scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
                             platform::text_output& out) {
+    block_scan scan = start_block_scan(memory, mode, pattern, source, out);
     line_buffer& buffer = memory.buffer;
-    reset_line_buffer(buffer);
-    block_scan scan{start_line_scan(mode, pattern, out, memory.forms, memory.forms_state.get()), buffer,
-                    memory.long_one, source};
     for (unsigned blocks = 1; !buffer.at_end; ++blocks) {
         if (scan_result result = step(scan); result != scan_result::ok) return result;
         // A failed write stops the reading: nothing more could be delivered.

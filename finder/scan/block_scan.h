@@ -26,6 +26,8 @@ struct scan_memory {
 // blocks of the size the options give; false when there is none.
 bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options);
 
+// Scans `source` in `memory`, which it first makes new: nothing a scan
+// before it left there, finished or dropped, carries over.
 scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
                             platform::text_output& out);
 

@@ -37,25 +37,26 @@ bool holds_no_line_end(const char* bytes, std::ptrdiff_t got) {
            memo_text::text_end(bytes, bytes + size) == bytes + size;
 }
 
-// The line's state back to none, its memory kept for the next.
-void clear_long_line(long_line& line) {
-    line.active = line.cut = false;
-    line.role = long_line_role::skip;
-    line.start = line.taken = 0;
-    line.content = line.stamp_size = 0;
-    line.scanned = {};
-    line.window.clear();
-    line.across.clear();
-    line.held.clear();
+// Where the line so far is read again: the source over its raw bytes
+// [from, to), or, for a line from a pipe, the temporary file over its content.
+struct read_back {
+    text_source source;
+    std::uint64_t from, to;
+};
+
+read_back from_source(const long_line& line, text_source source) { return {source, line.start, line.taken}; }
+
+read_back from_spill(long_line& line) {
+    return {{nullptr, &line.spill, platform::read_temp_file_at, line.spilled}, 0, line.spilled};
 }
 
 // Reads the next piece of the line again, whole: its size, fewer where the
 // file now ends, or -1 on a failed read.
-std::ptrdiff_t read_again(const long_line& line, std::uint64_t at, char* into, text_source source) {
-    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(reread_piece, line.taken - at));
+std::ptrdiff_t read_again(const read_back& back, std::uint64_t at, char* into) {
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(reread_piece, back.to - at));
     std::size_t have = 0;
     while (have < want) {
-        std::ptrdiff_t got = source.read_at(source.context, at + have, into + have, want - have);
+        std::ptrdiff_t got = back.source.read_at(back.source.context, at + have, into + have, want - have);
         if (got < 0) return -1;
         if (got == 0) break;
         have += static_cast<std::size_t>(got);
@@ -63,16 +64,16 @@ std::ptrdiff_t read_again(const long_line& line, std::uint64_t at, char* into, t
     return static_cast<std::ptrdiff_t>(have);
 }
 
-bool came_whole(const long_line& line, std::uint64_t at, std::ptrdiff_t got) {
-    return static_cast<std::uint64_t>(got) == std::min<std::uint64_t>(reread_piece, line.taken - at);
+bool came_whole(const read_back& back, std::uint64_t at, std::ptrdiff_t got) {
+    return static_cast<std::uint64_t>(got) == std::min<std::uint64_t>(reread_piece, back.to - at);
 }
 
 // Reads the last byte of the line so far again: 1, 0 where the file has
 // shrunk since and no longer reaches it, or -1 on a failed read.
-std::ptrdiff_t read_last_again(const long_line& line, text_source source) {
-    if (line.taken - line.start <= reread_piece) return 1;  // the first piece read again reached it
+std::ptrdiff_t read_last_again(const read_back& back) {
+    if (back.to - back.from <= reread_piece) return 1;  // the first piece read again reached it
     char last;
-    return source.read_at(source.context, line.taken - 1, &last, 1);
+    return back.source.read_at(back.source.context, back.to - 1, &last, 1);
 }
 
 // Whether `content`, at content offset `at` of the line, holds the bytes
@@ -93,34 +94,38 @@ bool agrees_with_window(const long_line& line, std::uint64_t window_at, std::uin
 // while the line is written leaves a line that cannot be taken back. The
 // window's bytes are checked before they are written, so a change in the
 // hit itself writes nothing of it.
-scan_result print_again(const long_line& line, text_source source, platform::text_output& out, char* bytes,
+scan_result print_again(const long_line& line, const read_back& back, platform::text_output& out, char* bytes,
                         std::ptrdiff_t got, std::uint64_t window_at) {
     content_digest written;
-    for (std::uint64_t at = line.start;;) {
+    for (std::uint64_t at = back.from;;) {
         if (!holds_no_line_end(bytes, got)) return scan_result::read_error;
         std::string_view content = view(bytes, memo_text::drop_every_carriage_return(bytes, bytes + got));
         if (!agrees_with_window(line, window_at, written.size, content)) return scan_result::read_error;
         add_to_digest(written, content);
         platform::put_bytes(out, content);
         at += static_cast<std::uint64_t>(got);
-        if (at >= line.taken) return same_digest(written, line.scanned) ? scan_result::ok : scan_result::read_error;
-        got = read_again(line, at, bytes, source);
-        if (got < 0 || !came_whole(line, at, got)) return scan_result::read_error;
+        if (at >= back.to) return same_digest(written, line.scanned) ? scan_result::ok : scan_result::read_error;
+        got = read_again(back, at, bytes);
+        if (got < 0 || !came_whole(back, at, got)) return scan_result::read_error;
     }
 }
 
 // The search found the pattern: the line is printed from its start, and the
 // rest of it as it comes. When the file no longer reaches the line so far,
-// the text ends before the line, and nothing of it is written.
+// the text ends before the line, and nothing of it is written; a temporary
+// file that comes back short has failed.
 scan_result start_printing(line_scan& lines, long_line& line, text_source source, std::string_view piece) {
-    bool again = source.read_at != nullptr && line.taken > line.start;
+    bool spilled = line.spilled > 0;
+    bool again = spilled || (source.read_at != nullptr && line.taken > line.start);
+    read_back back = spilled ? from_spill(line) : from_source(line, source);
     std::ptrdiff_t got = 0;
     if (again) {
         if (line.reread == nullptr) return scan_result::out_of_memory;
-        got = read_again(line, line.start, line.reread.get(), source);
-        std::ptrdiff_t last = got < 0 ? -1 : read_last_again(line, source);
+        got = read_again(back, back.from, line.reread.get());
+        std::ptrdiff_t last = got < 0 ? -1 : read_last_again(back);
         if (got < 0 || last < 0) return scan_result::read_error;
-        if (!came_whole(line, line.start, got) || last == 0) {
+        if (!came_whole(back, back.from, got) || last == 0) {
+            if (spilled) return scan_result::temp_file_failed;
             line.cut = true;
             return scan_result::ok;
         }
@@ -133,7 +138,7 @@ scan_result start_printing(line_scan& lines, long_line& line, text_source source
     if (again) {
         // The window ends where `piece` starts: the content before it.
         std::uint64_t window_at = line.content - piece.size() - line.window.size();
-        if (scan_result printed = print_again(line, source, lines.out, line.reread.get(), got, window_at);
+        if (scan_result printed = print_again(line, back, lines.out, line.reread.get(), got, window_at);
             printed != scan_result::ok)
             return printed;
     } else {
@@ -142,6 +147,7 @@ scan_result start_printing(line_scan& lines, long_line& line, text_source source
     platform::put_bytes(lines.out, piece);
     line.role = long_line_role::print;
     line.held.clear();
+    line.spilled = 0;
     line.window.clear();
     return scan_result::ok;
 }
@@ -169,26 +175,61 @@ void keep_window(const line_scan& lines, long_line& line, std::string_view piece
     }
 }
 
+// More of a line from a pipe to the temporary file, digested as the line
+// read again from a file is.
+bool spill_more(long_line& line, std::string_view content) {
+    if (!line.spill.write_at(line.spilled, content.data(), content.size())) return false;
+    add_to_digest(line.scanned, content);
+    line.spilled += content.size();
+    return true;
+}
+
+// A line from a source that cannot go back: in memory while it fits what
+// is kept, then all of it so far in the temporary file.
+scan_result keep_content(long_line& line, std::string_view piece) {
+    if (line.spilled == 0 && line.held.size() + piece.size() <= line.kept) {
+        line.held.append(piece);  // within the capacity reserved
+        return scan_result::ok;
+    }
+    if (!line.spill.open() || !spill_more(line, line.held) || !spill_more(line, piece))
+        return scan_result::temp_file_failed;
+    line.held.clear();
+    return scan_result::ok;
+}
+
 scan_result search_piece(line_scan& lines, long_line& line, std::string_view piece, text_source source) {
     if (!lines.pattern_can_match) return scan_result::ok;
     if (found_in(lines, line, piece)) return start_printing(lines, line, source, piece);
     keep_window(lines, line, piece);
-    if (source.read_at == nullptr)
-        line.held.append(piece);
-    else
-        add_to_digest(line.scanned, piece);
+    if (source.read_at == nullptr) return keep_content(line, piece);
+    add_to_digest(line.scanned, piece);
     return scan_result::ok;
 }
 
 }  // namespace
 
-bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again) {
+bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again, std::size_t kept) {
+    line.kept = kept;
     return made_or_none([&] {
         // The window holds pattern size - 1 bytes, and a short piece more while it moves on.
         line.window.reserve(2 * pattern_size);
         line.across.reserve(2 * pattern_size);
-        if (can_read_again) line.reread.reset(new char[reread_piece]);
+        // A line from a pipe is read again too, from the temporary file.
+        line.reread.reset(new char[reread_piece]);
+        if (!can_read_again) line.held.reserve(kept);
     });
+}
+
+void clear_long_line(long_line& line) {
+    line.active = line.cut = false;
+    line.role = long_line_role::skip;
+    line.start = line.taken = 0;
+    line.content = line.stamp_size = 0;
+    line.scanned = {};
+    line.window.clear();
+    line.across.clear();
+    line.held.clear();
+    line.spilled = 0;
 }
 
 void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset) {
@@ -218,7 +259,7 @@ scan_result take_long_line_piece(line_scan& lines, long_line& line, char* from, 
         }
         case long_line_role::search: {
             scan_result searched = scan_result::ok;
-            // A line from a pipe may be too long for the memory there is.
+            // The window may want more memory than there is.
             if (!made_or_none([&] { searched = search_piece(lines, line, piece, source); }))
                 return scan_result::out_of_memory;
             if (searched != scan_result::ok) return searched;

@@ -12,9 +12,12 @@
 //                                              then as it comes
 //
 // A line being searched is printed from its start by reading it again from
-// its offset, so nothing of it is kept; only a source that cannot go back (a
-// pipe) has the line kept until the search ends. The memory for the search
-// and for reading again is made with the scan's, before the scan starts.
+// its offset, so nothing of it is kept. A source that cannot go back (a
+// pipe) has the line kept until the search ends: in memory up to a bound,
+// and past it in a temporary file, from which it is read again the same
+// way. The memory for the search and for reading again is made with the
+// scan's, before the scan starts; the temporary file when a line first
+// needs it, and it is the scan's failure when it cannot be made or written.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "finder/scan/line_scan.h"
 #include "finder/scan/scan_types.h"
 #include "memo_text/memo_format.h"
+#include "platform/temp_file.h"
 
 namespace finder {
 
@@ -48,22 +52,30 @@ struct long_line {
     char stamp[memo_text::date_stamp_width] = {};
     content_digest scanned;  // search, in a source read again: the content taken so far
     // Made once for the whole scan, kept from line to line:
-    std::string window;              // search: the last content bytes, pattern size - 1 at most
-    std::string across;              // search: the window and the start of the next piece
-    std::string held;                // search, from a source that cannot go back: the content so far
+    std::string window;         // search: the last content bytes, pattern size - 1 at most
+    std::string across;         // search: the window and the start of the next piece
+    std::string held;           // search, from a source that cannot go back: the content so far
+    std::uint64_t spilled = 0;  // the same, once it outgrew `kept`: the content so far is in `spill`
+    std::size_t kept = 0;       // the most of `held`
+    platform::temp_file spill;
     std::unique_ptr<char[]> reread;  // a line read again to be printed, a piece at a time
 };
 
 // The memory a scan's long lines need, for a pattern of `pattern_size`
-// bytes; false when there is none.
-bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again);
+// bytes, keeping up to `kept` bytes of a line from a source that cannot go
+// back; false when there is none.
+bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again, std::size_t kept);
+
+// The line's state back to none, its memory kept for the next.
+void clear_long_line(long_line& line);
 
 // Starts the line whose first byte is at `offset`, in the scan's state.
 void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset);
 
 // Takes the next raw bytes [from, end) of the line: no line feed, no Ctrl-Z
-// among them. Their CRs are dropped in place. A line from a pipe too long
-// to hold is out of memory. One read again to be written must be the line
+// among them. Their CRs are dropped in place. A line from a pipe that
+// outgrows what is kept goes to the temporary file; one that cannot is a
+// failed temporary file. One read again to be written must be the line
 // that was scanned, the same length, with no line feed or Ctrl-Z before its
 // end and the same content; one that comes up short, differs or fails is a
 // failed read, since what was written of it cannot be taken back (a line

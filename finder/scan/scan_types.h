@@ -36,8 +36,12 @@ struct scan_options {
     // (finder/search/pattern_forms.h), each form of which it finds. Null:
     // the pattern is its bytes as they stand.
     const pattern_forms* forms = nullptr;
+    // What a line that is searched keeps in memory where the source cannot
+    // be read again; the rest of it waits in a temporary file.
+    std::size_t kept_line = 1u << 20;
 };
 
-enum class scan_result { ok, read_error, out_of_memory, output_failed };
+// temp_file_failed: a line too long to keep could not go to a temporary file.
+enum class scan_result { ok, read_error, out_of_memory, output_failed, temp_file_failed };
 
 }  // namespace finder

@@ -1,6 +1,7 @@
 // The block scanner against the line-by-line model on many random texts.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -159,6 +160,51 @@ TEST(differential_test, lines_longer_than_the_block) {
                        .fail_after_text = round % 5 == 0 && text.find('\x1a') != std::string::npos},
             .options = {.block_size = 16 + rng() % 64, .parallel_from = test_support::never_parallel}};
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
+    }
+}
+
+// A line from a pipe that outgrows what is kept in memory goes on in a
+// temporary file and, where it matches, is written back from there: hits
+// inside and outside what was kept, across the point where it went to the
+// file and across a read's cut, CRs there, titles and lines of a record.
+TEST(differential_test, a_line_from_a_pipe_past_what_is_kept_matches_the_model) {
+    const std::size_t kept = 64;
+    std::vector<std::string> lines;
+    for (std::size_t hit : {std::size_t{0}, kept - 2, kept - 1, kept, kept + 1, 3 * kept, 8 * kept}) {
+        for (const char* cr : {"", "\r", "\r\r"}) {
+            std::string line = std::string(hit, 'a') + cr + "hit" + std::string(2 * kept, 'b');
+            std::string cr_at_the_point = std::string(kept, 'a') + cr + std::string(hit, 'a') + "hit";
+            lines.insert(lines.end(), {line, cr_at_the_point, std::string(hit + 4 * kept, 'b') + cr});
+        }
+    }
+    for (const std::string& line : lines) {
+        for (const std::string& text : {line + "\r\nnext hit\r\n\r\nT\r\n", "T\r\n" + line + "\r\n\r\nT hit\r\n"}) {
+            for (std::size_t block : {std::size_t{16}, std::size_t{60}, std::size_t{200}}) {
+                for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+                    test_support::scan_setup setup{
+                        .reader = {.piece_size = piece, .seekable = false},
+                        .options = {
+                            .block_size = block, .parallel_from = test_support::never_parallel, .kept_line = kept}};
+                    for (scan_mode mode : {scan_mode::title, scan_mode::string})
+                        for (const char* pattern : {"hit", "ah", "", "b"}) expect_same(mode, pattern, text, setup);
+                }
+            }
+        }
+    }
+    std::mt19937 rng(37);
+    for (int round = 0; round < 1000; ++round) {
+        std::string text;
+        for (std::size_t i = rng() % 6; i > 0; --i) {
+            for (std::size_t j = rng() % 700; j > 0; --j) text += "aab\r"[rng() % (j % 40 == 0 ? 4 : 3)];
+            if (rng() % 3 == 0) text += "hit";
+            text += rng() % 4 == 0 ? "\r\n\r\n" : "\r\n";
+        }
+        test_support::scan_setup setup{.reader = {.piece_size = 1 + rng() % 300, .seekable = false},
+                                       .options = {.block_size = 16 + rng() % 100,
+                                                   .parallel_from = test_support::never_parallel,
+                                                   .kept_line = rng() % 200}};
+        for (scan_mode mode : {scan_mode::title, scan_mode::string})
+            for (const char* pattern : {"hit", "ab"}) expect_same(mode, pattern, text, setup);
     }
 }
 
@@ -330,6 +376,102 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
                                 << got.out.size() << " bytes, result " << static_cast<int>(got.result);
                         }
                     }
+                }
+            }
+        }
+    }
+}
+
+// An entry of March 2001 with a note on its first colon line.
+std::string entry_of_2001(int day, const std::string& note) {
+    char header[24];
+    std::snprintf(header, sizeof header, "# 2001/03/%02d (Sat) ", day % 28 + 1);
+    return header + std::string(39, '-') + "\r\n:" + note + "\r\n:\r\n:\r\nEND\r\n\r\n";
+}
+
+// The stretch after a seam is first scanned from a later boundary than the
+// one the scan before ended at (the empty line just past the seam lost its
+// line feed between their reads), and that first scan is dropped inside a
+// long line it prints. The scan again, on the same thread with the same
+// memory, starts from nothing the dropped scan left: every run gives the
+// file before or after, or fails. The long lines are just over the sizes
+// the scan reads, writes and reads again in.
+TEST(differential_test, a_stretch_scanned_again_starts_fresh_after_a_dropped_long_line) {
+    using namespace file_change;
+    constexpr std::uint64_t seam_stretch = 4096;
+    struct layout {
+        std::size_t block, line;
+    } layouts[] = {{4096, 3073}, {4096, 65537}, {4096, 200000}, {256 * 1024, 196609}, {256 * 1024, 262145}};
+    for (const layout& l : layouts) {
+        std::string text;
+        for (int day = 0; text.size() < seam_stretch + 300; ++day) text += entry_of_2001(day, "");
+        const std::size_t seam = text.find("\r\n\r\n", seam_stretch - 2) + 2;  // the empty line past the seam
+        const std::size_t later = text.find("\r\n\r\n", seam + 2) + 4;         // the next record start
+        std::string note;
+        while (note.size() < l.line) note += "cd";
+        text.insert(text.find(':', later) + 1, note.substr(0, l.line));
+        for (int day = 0; day < 40; ++day) text += entry_of_2001(day, "ab");
+        const std::size_t at = seam + 1;  // the empty line's line feed
+        std::string after = text;
+        after[at] = 'x';
+        for (const path& p : paths) {
+            if (!p.parallel) continue;
+            test_support::scan_setup setup{.reader = {.piece_size = 65536},
+                                           .options = options_for(p, l.block, seam_stretch),
+                                           .faults = {.change_at = at, .change_to = 'x'}};
+            for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
+                for (const std::string pattern : {"# 2001", "cd"}) {
+                    SCOPED_TRACE(std::string(p.name) + ", block " + std::to_string(l.block) + ", line " +
+                                 std::to_string(l.line) + ", pattern " + pattern);
+                    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+                    ASSERT_NE(got.result, finder::scan_result::out_of_memory);
+                    ASSERT_NE(got.result, finder::scan_result::output_failed);
+                    bool failed = got.result == finder::scan_result::read_error;
+                    EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, pattern, text, after))
+                        << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                }
+            }
+        }
+    }
+}
+
+// A month file of 4 MiB whose last entry has a long note across the point
+// where two 1 MiB stretches meet, then an entry with a 3 MiB line. The colon
+// line after the note turns into a CR between the two stretches' reads, so
+// the stretch after the seam first starts a record later and is dropped
+// while it prints the 3 MiB line; scanned again, it gives the file before
+// (a run on one thread) or after, or fails.
+TEST(differential_test, a_colon_line_turned_to_a_cr_beside_a_long_line_gives_the_file_before_or_after) {
+    constexpr std::size_t seam = 4u << 20;
+    std::string text;
+    for (int day = 0; text.size() < seam - 40000; ++day) text += entry_of_2001(day, "");
+    std::string ab, cd;
+    while (ab.size() + text.size() < seam + 19000) ab += "ab";
+    while (cd.size() < (3u << 20)) cd += "cd";
+    text += entry_of_2001(1, ab);
+    const std::size_t at = text.size() - std::string_view(":\r\n:\r\nEND\r\n\r\n").size() +
+                           3;  // the colon after the note
+    text += entry_of_2001(2, cd);
+    for (int day = 3; day < 40; ++day) text += entry_of_2001(day, "");
+    ASSERT_EQ(text[at], ':');
+    std::string after = text;
+    after[at] = '\r';
+    for (unsigned threads : {1u, 3u, 0u}) {
+        test_support::scan_setup setup{.reader = {.piece_size = 1u << 20},
+                                       .options = {.parallel_from = test_support::always_parallel,
+                                                   .stretch_size = threads != 0 ? std::uint64_t{1} << 20 : 0,
+                                                   .threads = threads},
+                                       .faults = {.change_at = at, .change_to = '\r'}};
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
+            for (const std::string pattern : {"# 2001", "cd"}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, pattern " + pattern);
+                auto got = test_support::scan_bytes(mode, pattern, text, setup);
+                ASSERT_NE(got.result, finder::scan_result::out_of_memory);
+                bool failed = got.result == finder::scan_result::read_error;
+                EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, pattern, text, after))
+                    << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                if (threads == 1) {
+                    EXPECT_EQ(got.out, test_support::scan_model(mode, pattern, text));
                 }
             }
         }

@@ -170,7 +170,7 @@ TEST(long_line_test, each_role_writes_and_leaves_the_record_state) {
         finder::text_source from = c.source == again::pipe ? source.pipe() : source.seekable();
 
         finder::long_line line;
-        ASSERT_TRUE(finder::make_long_line(line, c.pattern.size(), c.source != again::pipe));
+        ASSERT_TRUE(finder::make_long_line(line, c.pattern.size(), c.source != again::pipe, 1u << 20));
         finder::start_long_line(lines, line, 0);
         scan_result result = scan_result::ok;
         std::vector<std::string> pieces = c.pieces;  // their CRs are dropped in place
