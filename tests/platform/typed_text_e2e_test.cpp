@@ -5,9 +5,7 @@
 // arguments reach the Windows build as wide text.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/support/memo_bytes.h"
@@ -98,64 +96,35 @@ TEST_F(typed_text_e2e_test, an_argument_with_a_control_character_stands_as_its_b
     }
 }
 
-// Where the system's converters live, to hide them: the folder of its
-// gconv-modules.
-std::string gconv_folder() {
-    for (const char* folder :
-         {"/usr/lib/x86_64-linux-gnu/gconv", "/usr/lib/aarch64-linux-gnu/gconv", "/usr/lib64/gconv", "/usr/lib/gconv"})
-        if (std::filesystem::exists(std::string(folder) + "/gconv-modules")) return folder;
-    return "";
-}
-
-// `argv` run with the C library's converters hidden, in a mount namespace
-// of its own where an empty folder covers theirs.
-std::vector<std::string> without_converters(const std::string& empty, const std::vector<std::string>& argv) {
-    std::vector<std::string> wrapped = {
-        "/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"", empty,
-        gconv_folder()};
-    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-    return wrapped;
+// A program run with no converter to open, and the locale `locale`.
+std::vector<std::string> without_converters(const char* locale) {
+    return {"LD_PRELOAD=" ICONV_FAILS_PRELOAD, std::string("LC_ALL=") + locale};
 }
 
 // Typed text that no converter can read is a usage failure: its bytes would
 // be a guess, and 日 as UTF-8 (E6 97 A5) is 譌･ in code page 932. ASCII
 // needs no converter, and a terminal without one is given the bytes.
 TEST_F(typed_text_e2e_test, typed_text_without_a_converter_is_a_usage_failure) {
-#if defined(MEMO_UNDER_EMULATOR) || defined(MEMO_UNDER_SANITIZER)
-    GTEST_SKIP() << "the programs must run natively and unwrapped in a namespace of their own";
+#if defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "a preloaded library does not reach a program under an emulator";
 #endif
-    if (::geteuid() != 0 || gconv_folder().empty() || !std::filesystem::exists("/usr/bin/unshare"))
-        GTEST_SKIP() << "hiding the converters takes root, unshare and a known gconv folder";
-    const std::string empty = folder.path() + "/no-converters";
-    std::filesystem::create_directory(empty);
     test_support::write_whole_file(memo, title + "\r\n:\xe6\x97\xa5\r\n:05/03\r\nEND\r\n\r\n");
-    test_support::run_options utf8_options;
-    utf8_options.environment = {"LC_ALL=C.UTF-8"};
-    auto probe = test_support::run_program(without_converters(empty, {"/bin/true"}), utf8_options);
-    if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err;
-    // The wrapper's own complaints (unshare, mount) are in `err`.
-    auto typed = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", "日", memo}), utf8_options);
-    EXPECT_EQ(typed.status, 1) << typed.err;
+    test_support::run_options utf8_run;
+    utf8_run.environment = without_converters("C.UTF-8");
+    auto typed = test_support::run_program({LUMSIFT_PATH, "/s", "日", memo}, utf8_run);
+    EXPECT_EQ(typed.status, 1);
     EXPECT_EQ(typed.out, test_support::lumsift_usage);
-    // Where the locale's own decoder needs a converter too. The locale is
-    // made for this run, so that no other program rewriting the system's
-    // locale archive meanwhile can take it away.
-    const std::string locales = folder.path() + "/locales";
-    auto made = test_support::run_program(
-        {"/usr/bin/localedef", "-i", "ja_JP", "-f", "EUC-JP", locales + "/ja_JP.eucJP"});
-    if (made.status == 0) {
-        test_support::run_options euc_options;
-        euc_options.environment = {"LOCPATH=" + locales, "LC_ALL=ja_JP.eucJP"};
-        auto euc = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", "\xc6\xfc", memo}),
-                                             euc_options);  // 日 typed in EUC-JP
-        EXPECT_EQ(euc.status, 1) << euc.err;
-        EXPECT_EQ(euc.out, test_support::lumsift_usage);
+    if (test_support::has_locale("ja_JP.eucJP")) {  // where the locale's own decoder needs a converter too
+        test_support::run_options euc;
+        euc.environment = without_converters("ja_JP.eucJP");
+        auto r = test_support::run_program({LUMSIFT_PATH, "/s", "\xc6\xfc", memo}, euc);  // 日 typed in EUC-JP
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, test_support::lumsift_usage);
     }
-    auto ascii = test_support::run_program(without_converters(empty, {LUMSIFT_PATH, "/s", ":05", memo}), utf8_options);
-    EXPECT_EQ(ascii.status, 0) << ascii.err;
+    auto ascii = test_support::run_program({LUMSIFT_PATH, "/s", ":05", memo}, utf8_run);
+    EXPECT_EQ(ascii.status, 0);
     EXPECT_EQ(ascii.out, found(":05/03"));
-    auto shown = test_support::run_on_terminal(without_converters(empty, {DAYRILL_PATH, "/y90", "/m5"}),
-                                               {"LC_ALL=C.UTF-8"});
+    auto shown = test_support::run_on_terminal({DAYRILL_PATH, "/y90", "/m5"}, without_converters("C.UTF-8"));
     EXPECT_FALSE(shown.timed_out);
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.shown, test_support::read_whole_file(GOLDEN_DIR "/may1990.txt"));
