@@ -41,12 +41,16 @@ std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std
 
 // Any kind of file: a device and inode name one object, whatever it is. A
 // device other than a terminal (/dev/null) does not give back what is
-// written to it, so it may stand on both sides.
+// written to it, so it may stand on both sides. A terminal read while a
+// terminal is the output is the same stream whatever its numbers say:
+// /dev/tty is one device and /dev/pts/N another for the same terminal, and
+// either way a person would be asked to type the memo while its hits show.
 output_place where_output_is(const input_file& file) {
     struct stat in = {};
     struct stat out = {};
     int fd = static_cast<int>(file.handle);
     if (::fstat(fd, &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return output_place::unknown;
+    if (::isatty(fd) == 1 && ::isatty(STDOUT_FILENO) == 1) return output_place::same_stream;
     if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return output_place::elsewhere;
     if (S_ISREG(in.st_mode)) return output_place::same_file;
     return S_ISCHR(in.st_mode) && ::isatty(fd) != 1 ? output_place::elsewhere : output_place::same_stream;

@@ -27,11 +27,27 @@ TEST(output_is_input_e2e_test, the_pipe_it_writes_to_is_refused_at_once) {
 }
 
 // The search reads the terminal it writes to: it would wait for a person.
+// By any of its names: /dev/tty is another device than /dev/pts/N.
 TEST(output_is_input_e2e_test, the_terminal_it_writes_to_is_refused_at_once) {
-    auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", "x", "/dev/stdout"}, {"LC_ALL=C"}, 10);
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.shown, usage);
+    for (const char* name : {"/dev/stdout", "/dev/tty"}) {
+        SCOPED_TRACE(name);
+        auto r = test_support::run_on_terminal({LUMSIFT_PATH, "/s", "x", name}, {"LC_ALL=C"}, 10);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.shown, usage);
+    }
+}
+
+// Into a pipe, what is typed at the terminal is searched like any text.
+TEST(output_is_input_e2e_test, a_terminal_read_into_a_pipe_is_searched) {
+    const std::string typed = "# 1990/05/03 (Thu) --\r\n:x marks\r\n\r\n\x04";
+    for (const char* name : {"/dev/tty", "/dev/stdin"}) {
+        SCOPED_TRACE(name);
+        auto r = test_support::run_typed_into_pipe({LUMSIFT_PATH, "/s", "x", name}, typed, 10);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.shown, "# 1990/05/03  :x marks\r\n");
+    }
 }
 
 TEST(output_is_input_e2e_test, a_file_it_cannot_compare_is_left_as_it_was) {
