@@ -12,12 +12,28 @@ namespace {
 
 int descriptor(void* context) { return static_cast<int>(static_cast<input_file*>(context)->handle); }
 
+// A standard stream closed by whoever started us leaves the lowest number
+// free, and the file (or anything opened later) would take it: the file
+// would pass for the output, and the output's writes would land in what took
+// its place. /dev/null, opened for reading only, holds each such number, so
+// a write to a closed output still fails.
+bool hold_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = ::open("/dev/null", O_RDONLY);
+        if (held == fd) continue;
+        if (held >= 0) ::close(held);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 input_file open_for_reading(std::string_view name) {
     // The name is used exactly as given: opening it is the job.
     std::string path(name);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = hold_closed_standard_streams() ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     struct stat info {};
     bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     return {fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0};
