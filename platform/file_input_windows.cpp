@@ -5,6 +5,7 @@
 // synchronous handle, and no file pointer is shared between threads.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/file_input.h"
@@ -100,21 +101,76 @@ std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std
     return read_from(handle_of(file_of(context)), offset, into, capacity);
 }
 
-// A file on disk has a volume serial number and a file index, which name it
-// whatever its path; a pipe, a console or a device has none to compare, so
-// only files on disk are told apart, and only where the system gives both
-// numbers: a standard output that Wine made from a Unix descriptor gives
-// none, and refusing it would refuse every redirection there.
+namespace {
+
+// What one way of naming a file says of two handles.
+enum class naming { same, different, silent };
+
+// The volume serial number and the file index: what Windows gives a file
+// on disk, whatever its path, hard links included.
+naming by_file_index(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    if (!GetFileInformationByHandle(a, &x) || !GetFileInformationByHandle(b, &y)) return naming::silent;
+    bool same = x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+                x.nFileIndexLow == y.nFileIndexLow;
+    return same ? naming::same : naming::different;
+}
+
+// The 128-bit file id. Wine gives a standard output made from a Unix
+// descriptor its inode but no volume (0): equal ids there may still be two
+// files on two volumes, so they decide nothing.
+naming by_file_id(HANDLE a, HANDLE b) {
+    FILE_ID_INFO x{}, y{};
+    if (!GetFileInformationByHandleEx(a, FileIdInfo, &x, sizeof x) ||
+        !GetFileInformationByHandleEx(b, FileIdInfo, &y, sizeof y))
+        return naming::silent;
+    if (std::memcmp(&x.FileId, &y.FileId, sizeof x.FileId) != 0) return naming::different;
+    if (x.VolumeSerialNumber == 0 || y.VolumeSerialNumber == 0) return naming::silent;
+    return x.VolumeSerialNumber == y.VolumeSerialNumber ? naming::same : naming::different;
+}
+
+// The path the system resolves a handle to, links and mounted folders
+// followed; empty where it has none to give.
+std::wstring final_path(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), VOLUME_NAME_NT);
+        if (size == 0) return {};
+        if (size < path.size()) return path.substr(0, size);
+        path.resize(size);  // too small: size counts the ending null too
+    }
+}
+
+naming by_final_path(HANDLE a, HANDLE b) {
+    std::wstring x = final_path(a), y = final_path(b);
+    if (x.empty() || y.empty()) return naming::silent;
+    int order = CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE);
+    return order == CSTR_EQUAL ? naming::same : naming::different;
+}
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+// A console read (CON, CONIN$) while a console shows the output would wait
+// for a person to type the memo. Otherwise only files on disk can be the
+// same. Each way of naming a file is asked in turn until one can tell, since
+// each has its gaps (a standard output that Wine made from a Unix descriptor
+// has neither a file index nor a final path); where none can, the output is
+// taken as the input.
 output_place where_output_is(const input_file& file) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == INVALID_HANDLE_VALUE || out == nullptr) return output_place::elsewhere;  // no standard output
+    if (is_console(handle_of(file)) && is_console(out)) return output_place::same_stream;
     if (!file.regular || GetFileType(out) != FILE_TYPE_DISK) return output_place::elsewhere;
-    BY_HANDLE_FILE_INFORMATION x{}, y{};
-    if (!GetFileInformationByHandle(handle_of(file), &x) || !GetFileInformationByHandle(out, &y))
-        return output_place::elsewhere;
-    bool same = x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-                x.nFileIndexLow == y.nFileIndexLow;
-    return same ? output_place::same_file : output_place::elsewhere;
+    for (naming (*ask)(HANDLE, HANDLE) : {by_file_index, by_file_id, by_final_path}) {
+        naming said = ask(handle_of(file), out);
+        if (said != naming::silent) return said == naming::same ? output_place::same_file : output_place::elsewhere;
+    }
+    return output_place::unknown;
 }
 
 }  // namespace platform

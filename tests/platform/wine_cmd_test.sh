@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README.txt's cmd examples, run by Wine's cmd from batch files: its
 # quoting, and the lines that join several months, as written, on a May saved
-# without its last empty line.
+# without its last empty line. Then a memo appended to itself, refused
+# through cmd and from the Unix shell alike.
 #   wine_cmd_test.sh WINE DAYRILL.exe LUMSIFT.exe README.txt
 set -euo pipefail
 wine=$1 dayrill=$2 lumsift=$3 readme=$4
@@ -40,3 +41,26 @@ printf '# 1990/05/08  :dentist 10:00\n# 1990/06/01  :dentist 09:30\n' | cmp - <(
 sundays=$(grep -c '(Sun)' "$work/joined.lf")
 [ "$sundays" = 8 ] || fail "the joined months have $sundays Sundays, not 8"
 echo "cmd: \"(Sun)\" finds the 4 Sundays, '(Sun)' nothing; the README.txt's joined months keep each note on its day"
+
+# A memo searched into itself with >> is refused and left as it was, both
+# where cmd opens the output and where Wine makes it from a Unix descriptor,
+# which has no file index; another file is appended to.
+"$wine" "$work/dayrill.exe" /y90 /m5 > "$work/y.txt"
+cp "$work/y.txt" "$work/y.before"
+printf '%s\r\n' '@echo off' 'lumsift /s : y.txt >> y.txt' 'echo %errorlevel%' > "$work/itself.bat"
+(cd "$work" && "$wine" cmd /c itself.bat) > "$work/itself" || true  # cmd ends with the last errorlevel
+[ "$(tr -d '\r' < "$work/itself")" = 1 ] || fail "cmd: y.txt >> y.txt gave status $(cat "$work/itself")"
+cmp "$work/y.txt" "$work/y.before" || fail "cmd: y.txt >> y.txt changed the memo"
+status=0
+(cd "$work" && timeout 60 "$wine" lumsift.exe /s : y.txt >> y.txt) || status=$?
+[ "$status" = 1 ] || fail "shell: y.txt >> y.txt gave status $status"
+cmp "$work/y.txt" "$work/y.before" || fail "shell: y.txt >> y.txt changed the memo"
+ln "$work/y.txt" "$work/link.txt"
+status=0
+(cd "$work" && timeout 60 "$wine" lumsift.exe /s : y.txt >> link.txt) || status=$?
+[ "$status" = 1 ] || fail "shell: y.txt >> a hard link of it gave status $status"
+echo before > "$work/other.txt"
+(cd "$work" && "$wine" lumsift.exe /s 05/08 y.txt >> other.txt) || fail "shell: y.txt >> other.txt: status $?"
+"$wine" "$work/lumsift.exe" /s 05/08 "$work/y.txt" | cat <(echo before) - | cmp - "$work/other.txt" ||
+  fail "shell: other.txt: $(cat "$work/other.txt")"
+echo "a memo appended to itself is refused through cmd and from the shell, and left as it was"

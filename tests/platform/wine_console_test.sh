@@ -64,3 +64,14 @@ on_terminal "$lumsift" || status=$?
 # (The console turns its tab into blanks to the next 8th column.)
 cmp <(shown) <(printf '\r\r\n%8sA>lumsift /[ts] str file\r\r\n' '') || fail "the usage text on the console"
 echo "lumsift: the usage text on the console, status 1"
+
+# A console read by name while the console shows the output would wait for
+# a person: refused at once, with the usage text.
+for name in 'CONIN$' CON; do
+  status=0
+  timeout 60 script -qec "$(printf '%q ' "$wine" "$lumsift" /s x "$name")" /dev/null < /dev/null > "$work/terminal" ||
+    status=$?
+  [ "$status" = 1 ] || fail "lumsift reading $name on a console: status $status"
+  cmp <(shown) <(printf '\r\r\n%8sA>lumsift /[ts] str file\r\r\n' '') || fail "reading $name: $(shown | od -c | head)"
+done
+echo "lumsift: a console read onto the console is refused, status 1"
