@@ -2,7 +2,8 @@
 # The recipe for searching every month at once, as README.md and both lumsift
 # manual pages write it, run on two months: a May saved without its last
 # empty line (or without its last line end too), with a note on 8 May, and a
-# June with a note on 1 June. Each note must come out after its own day's stamp.
+# June with a note on 1 June, each beside the UTF-8 copy that the editing
+# recipe makes. Each note must come out once, after its own day's stamp.
 #   month_recipe_test.sh SOURCE_DIR BUILD_DIR
 set -eu
 source_dir="$1" build_dir="$2"
@@ -17,6 +18,9 @@ sed -n '/^  \$ for f in memo\//,/^  ```/p' "$source_dir/README.md" | sed 's/^  /
 [ -s "$work/readme" ] || { echo "FAILED: no month recipe in README.md"; exit 1; }
 sed -n '1s/^\$ //p' "$work/readme" > "$work/readme.sh"
 sed '1d; s/$/\r/' "$work/readme" > "$work/expected"
+# The editing recipe's first line, which makes the UTF-8 copy of may1990.txt.
+copy_line="$(grep -m1 '# edit this one$' "$source_dir/README.md" | sed 's/^ *//')"
+[ -n "$copy_line" ] || { echo "FAILED: no UTF-8 copy recipe in README.md"; exit 1; }
 # From each rendered manual page: the command, with the line that continues it.
 for page in "$build_dir/docs/man1/lumsift.1" "$build_dir/docs/ja/man1/lumsift.1"; do
   name="$(printf %s "$page" | tr / _).sh"
@@ -30,6 +34,9 @@ for trimmed in 2 4; do  # the last empty line's CR LF; the last line end as well
   rm -rf "$work/memo" && mkdir "$work/memo"
   "$build_dir/dayrill" /y90 /m5 | sed '44s/^:/:dentist 10:00/' | head -c -$trimmed > "$work/memo/1990-05.txt"
   "$build_dir/dayrill" /y90 /m6 | sed '2s/^:/:dentist 09:30/' > "$work/memo/1990-06.txt"
+  for month in 1990-05 1990-06; do
+    (cd "$work/memo" && sh -c "$(printf %s "$copy_line" | sed "s/may1990/$month/g")") || fail "copy of $month"
+  done
   for recipe in "$work"/*.sh; do
     (cd "$work" && PATH="$build_dir:$PATH" sh "$recipe") > "$work/found" || fail "$recipe: status $?"
     cmp -s "$work/found" "$work/expected" || fail "$(basename "$recipe"), May short by $trimmed bytes: $(cat "$work/found")"
