@@ -25,7 +25,7 @@ from_document() {
   grep -m1 "tr -d '.r' > may1990[^ ]* *#" "$source_dir/$1" | sed 's/^ *//' > "$work/$2.copy"
   [ -s "$work/$2.copy" ] || fail "no UTF-8 copy recipe in $1"
 }
-from_document README.md guide
+from_document docs/guide.md guide
 from_document README.ja.md readme_ja
 # From each rendered manual page: the command, with the line that continues
 # it; the notes and the output are the guide's.
