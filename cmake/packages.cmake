@@ -1,8 +1,8 @@
 # What is installed, and the packages made of it: on Linux a Debian package
 # (cpack in the build tree gives dayrill_<version>_amd64.deb), on Windows a
 # ZIP (dayrill-<version>-win64.zip) whose one folder, dayrill-<version>-win64,
-# holds both programs, a README.txt for Windows users, LICENSE.txt and the
-# manual as HTML pages.
+# holds both programs, a README.txt for Windows users (README.ja.txt in
+# Japanese), LICENSE.txt and the manual as HTML pages.
 set(CPACK_PACKAGE_NAME dayrill)
 set(CPACK_PACKAGE_CONTACT "dayrill maintainers <maintainers@dayrill.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "day-by-day memo generator (dayrill) and finder (lumsift)")
@@ -26,9 +26,12 @@ endfunction()
 if(WIN32)
   set(windows_texts ${PROJECT_BINARY_DIR}/windows-package)
   memo_windows_text(${PROJECT_SOURCE_DIR}/cmake/windows-readme.txt ${windows_texts}/README.txt UTF8_MARK)
+  # The Japanese readme holds characters that Shift_JIS lacks (𠮷, �): UTF-8,
+  # whose mark every Notepad since XP reads, on Japanese Windows and others.
+  memo_windows_text(${PROJECT_SOURCE_DIR}/cmake/windows-readme.ja.txt ${windows_texts}/README.ja.txt UTF8_MARK)
   memo_windows_text(${PROJECT_SOURCE_DIR}/LICENSE ${windows_texts}/LICENSE.txt)
   install(TARGETS dayrill lumsift RUNTIME DESTINATION .)
-  install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt DESTINATION .)
+  install(FILES ${windows_texts}/README.txt ${windows_texts}/README.ja.txt ${windows_texts}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME dayrill-${PROJECT_VERSION}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -67,4 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # libc only: the C++ runtime is linked in, iconv is libc's
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package holds everything a plain install does, and the files for Debian
+# alone (lintian's overrides), which cmake --install leaves out.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+                                 "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 include(CPack)

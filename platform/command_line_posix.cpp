@@ -6,7 +6,6 @@
 // looked at, and the converter opened, only for an argument beyond ASCII.
 #include <algorithm>
 #include <cstdint>
-#include <cwchar>
 #include <iconv.h>
 #include <string_view>
 
@@ -61,19 +60,37 @@ bool looks_euc_jp(std::string_view text) {
     return true;
 }
 
+// Whether UTF-8 text is whole characters (no overlong form, no surrogate,
+// nothing past U+10FFFF) with no C1 control. Read by its shape: where no
+// locale was chosen the C library's own decoder knows only ASCII.
+bool looks_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        auto b = static_cast<unsigned char>(text[at]);
+        std::size_t length = b < 0x80                 ? 1
+                             : b >= 0xc2 && b <= 0xdf ? 2
+                             : b >= 0xe0 && b <= 0xef ? 3
+                             : b >= 0xf0 && b <= 0xf4 ? 4
+                                                      : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        std::uint32_t character = length == 1 ? b : b & (0x3f >> (length - 1));
+        for (std::size_t i = 1; i < length; ++i) {
+            auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xc0) != 0x80) return false;
+            character = character << 6 | (next & 0x3f);
+        }
+        constexpr std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        bool surrogate = character >= 0xd800 && character <= 0xdfff;
+        if (character < shortest[length] || character > last_character || surrogate || is_c1_control(character))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // Whether the text reads whole in the locale's set `set`, with no C1
 // control: the guess at typed text when no converter can be opened.
 bool looks_typed(const char* set, std::string_view text) {
-    if (std::string_view(set) != "UTF-8") return looks_euc_jp(text);
-    std::mbstate_t state{};
-    while (!text.empty()) {
-        wchar_t character = 0;
-        std::size_t length = std::mbrtowc(&character, text.data(), text.size(), &state);
-        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) return false;
-        if (is_c1_control(static_cast<std::uint32_t>(character))) return false;
-        text.remove_prefix(length == 0 ? 1 : length);
-    }
-    return true;
+    return std::string_view(set) == "UTF-8" ? looks_utf8(text) : looks_euc_jp(text);
 }
 
 // The characters of text in the locale's set, decoded by the converter

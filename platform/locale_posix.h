@@ -7,8 +7,9 @@
 namespace platform {
 
 // "UTF-8" or "EUC-JP-MS", named as iconv knows them, when the locale's set is
-// one of those; nullptr for any other (C, POSIX, a Shift_JIS locale), where
-// nothing is converted.
+// one of those, and "UTF-8" where no locale was chosen (the C or POSIX
+// locale without LC_ALL); nullptr for any other (LC_ALL=C, a Shift_JIS
+// locale), where nothing is converted.
 const char* converted_character_set();
 
 }  // namespace platform

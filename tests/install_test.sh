@@ -10,6 +10,8 @@ for page in man1/dayrill.1 man1/lumsift.1 ja/man1/dayrill.1 ja/man1/lumsift.1; d
   gzip -t "$prefix/share/man/$page.gz"
 done
 test -s "$prefix/share/doc/dayrill/copyright"
+# Debian's lintian overrides go into the package only, not into a prefix.
+if [ -e "$prefix/share/lintian" ]; then echo "a plain install wrote share/lintian"; exit 1; fi
 "$prefix/bin/dayrill" /y90 /m5 > "$prefix/may.txt"
 cmp "$golden" "$prefix/may.txt"
 test "$("$prefix/bin/lumsift" /s 05/03 "$prefix/may.txt")" = "$(printf '# 1990/05/03  # 1990/05/03 \r')"

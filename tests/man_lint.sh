@@ -1,7 +1,9 @@
 #!/bin/sh
 # Lints each manual page (compressed ones too): groff with every warning on, man itself on a UTF-8
 # terminal, and mandoc -Tlint where mandoc is installed. An English page (one not under ja/) must
-# also render on an ASCII device, as man does in the C locale. Any message fails.
+# also render on every device that lacks its glyphs: ASCII, as man does in the C locale, and the
+# printers (groff's default device, PostScript for man -t, and PDF where groff has that device).
+# Any message fails.
 set -eu
 failed=0
 report() {
@@ -24,6 +26,11 @@ for page in "$@"; do
   if [ "$english" = 1 ]; then
     report "$page (groff -Tascii)" "$(groff -man -Tascii -ww -z "$page" 2>&1 >/dev/null)"
     report "$page (man -l in C)" "$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
+    report "$page (man -l, LANG=C)" "$(env -u LC_ALL LANG=C MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)"
+    for device in "" -Tps -Tpdf; do
+      [ "$device" = -Tpdf ] && ! groff -Tpdf -z < /dev/null 2>/dev/null && continue  # groff-base has no PDF
+      report "$page (groff ${device:-default device})" "$(groff -man $device -ww -z "$page" 2>&1 >/dev/null)"
+    done
   fi
   if command -v mandoc >/dev/null 2>&1; then
     report "$page (mandoc)" "$(mandoc -Tlint "$page" 2>&1)"

@@ -20,7 +20,11 @@ shown() {
 }
 renderers=""
 if command -v mandoc > /dev/null 2>&1; then renderers="-DMANDOC=mandoc"; fi
-if groff -Thtml < /dev/null > /dev/null 2>&1; then renderers="$renderers -DGROFF=groff@-DPRECONV=preconv"; fi
+# groff's HTML device up to 1.22 has no glyphs for Japanese: it drops every
+# kanji and kana with a warning, so only a groff that renders them is tried.
+if groff -Thtml < /dev/null > /dev/null 2>&1 && [ -z "$(printf '\\[u65E5]\n' | groff -Thtml 2>&1 >/dev/null)" ]; then
+  renderers="$renderers -DGROFF=groff@-DPRECONV=preconv"
+fi
 [ -n "$renderers" ] || { echo "neither mandoc nor groff's HTML device: nothing to render"; exit 77; }
 for renderer in $renderers; do
   for page in man1/dayrill man1/lumsift ja/man1/dayrill ja/man1/lumsift; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The README.txt's cmd examples, run by Wine's cmd from batch files: its
-# quoting, and the lines that join several months, as written, on a May saved
-# without its last empty line. Then a memo appended to itself, refused
-# through cmd and from the Unix shell alike.
-#   wine_cmd_test.sh WINE DAYRILL.exe LUMSIFT.exe README.txt
+# The Windows readmes' cmd examples, run by Wine's cmd from batch files: the
+# quoting, and each readme's lines that join several months, as written, on a
+# May saved without its last empty line. Then a memo appended to itself,
+# refused through cmd and from the Unix shell alike.
+#   wine_cmd_test.sh WINE DAYRILL.exe LUMSIFT.exe README.txt [README.ja.txt ...]
 set -euo pipefail
-wine=$1 dayrill=$2 lumsift=$3 readme=$4
+wine=$1 dayrill=$2 lumsift=$3
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
@@ -29,18 +30,22 @@ sundays=$(grep -c '(Sun)' "$work/quoted.txt")
 # The months, with a note on 8 May and on 1 June, May short of its last empty line.
 "$wine" "$work/dayrill.exe" /y90 /m5 | sed '44s/^:/:dentist 10:00/' | head -c -2 > "$work/memo/1990-05.txt"
 "$wine" "$work/dayrill.exe" /y90 /m6 | sed '2s/^:/:dentist 09:30/' > "$work/memo/1990-06.txt"
-# The README.txt's lines from the one that makes gap.txt to the end of their block.
-sed -n '/^  echo\.> gap\.txt/,/^$/p' "$readme" | sed 's/^  //; /^$/d' > "$work/joining"
-grep -q '^lumsift /s dentist all.txt$' "$work/joining" || fail "README.txt: no joined search: $(cat "$work/joining")"
-# In a batch file, as README.txt says, %f is written %%f.
-{ echo '@echo off'; sed 's/%/%%/g' "$work/joining"; } | sed 's/$/\r/' > "$work/joining.bat"
-(cd "$work" && "$wine" cmd /c joining.bat) > "$work/joined" || fail "cmd: status $?"
-tr -d '\r' < "$work/joined" > "$work/joined.lf"
-printf '# 1990/05/08  :dentist 10:00\n# 1990/06/01  :dentist 09:30\n' | cmp - <(head -2 "$work/joined.lf") ||
-  fail "the joined months: $(head -2 "$work/joined.lf")"
-sundays=$(grep -c '(Sun)' "$work/joined.lf")
-[ "$sundays" = 8 ] || fail "the joined months have $sundays Sundays, not 8"
-echo "cmd: \"(Sun)\" finds the 4 Sundays, '(Sun)' nothing; the README.txt's joined months keep each note on its day"
+for readme in "$@"; do
+  name=$(basename "$readme")
+  # The readme's lines from the one that makes gap.txt to the end of their block.
+  sed -n '/^  echo\.> gap\.txt/,/^\r\?$/p' "$readme" | sed 's/\r$//; s/^  //; /^$/d' > "$work/joining"
+  grep -q '^lumsift /s dentist all.txt$' "$work/joining" || fail "$name: no joined search: $(cat "$work/joining")"
+  # In a batch file, as the readmes say, %f is written %%f.
+  { echo '@echo off'; sed 's/%/%%/g' "$work/joining"; } | sed 's/$/\r/' > "$work/joining.bat"
+  rm -f "$work/all.txt" "$work/gap.txt"
+  (cd "$work" && "$wine" cmd /c joining.bat) > "$work/joined" || fail "$name: cmd: status $?"
+  tr -d '\r' < "$work/joined" > "$work/joined.lf"
+  printf '# 1990/05/08  :dentist 10:00\n# 1990/06/01  :dentist 09:30\n' | cmp - <(head -2 "$work/joined.lf") ||
+    fail "$name: the joined months: $(head -2 "$work/joined.lf")"
+  sundays=$(grep -c '(Sun)' "$work/joined.lf")
+  [ "$sundays" = 8 ] || fail "$name: the joined months have $sundays Sundays, not 8"
+done
+echo "cmd: \"(Sun)\" finds the 4 Sundays, '(Sun)' nothing; each readme's joined months keep each note on its day"
 
 # A memo searched into itself with >> is refused and left as it was, both
 # where cmd opens the output and where Wine makes it from a Unix descriptor,
