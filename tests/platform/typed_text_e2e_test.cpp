@@ -115,13 +115,16 @@ TEST_F(typed_text_e2e_test, typed_text_without_a_converter_is_a_usage_failure) {
     EXPECT_EQ(typed.status, 1);
     EXPECT_EQ(typed.out, test_support::lumsift_usage);
     // Where no locale was chosen typed text is UTF-8, and a failure too.
-    auto bare = test_support::run_program(
-        without_converters(empty, {"/usr/bin/env", "-i", LUMSIFT_PATH, "/s", "日", memo}), utf8_options);
+    const std::vector<std::string> bare_env = {"/usr/bin/env", "-i", "LD_PRELOAD=" ICONV_FAILS_PRELOAD};
+    auto bare_run = [&](const std::string& pattern) {
+        std::vector<std::string> argv = bare_env;
+        argv.insert(argv.end(), {LUMSIFT_PATH, "/s", pattern, memo});
+        return test_support::run_program(argv);
+    };
+    auto bare = bare_run("日");
     EXPECT_EQ(bare.status, 1);
     EXPECT_EQ(bare.out, test_support::lumsift_usage);
-    auto bare_c1 = test_support::run_program(
-        without_converters(empty, {"/usr/bin/env", "-i", LUMSIFT_PATH, "/s", "\xe6\x97\xa5\xc2\x85", memo}),
-        utf8_options);
+    auto bare_c1 = bare_run("\xe6\x97\xa5\xc2\x85");
     EXPECT_EQ(bare_c1.status, 0);                   // 日 and a C1 control: bytes, not typed text
     if (test_support::has_locale("ja_JP.eucJP")) {  // where the locale's own decoder needs a converter too
         test_support::run_options euc;
