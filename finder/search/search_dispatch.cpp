@@ -6,7 +6,10 @@
 // CPUID, and no constructor of libgcc's that asks the processor before main.
 #if defined(MEMO_SEARCH_X86_64) && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
+// The header is C: its inline functions return _Bool, which clang's C++ lacks.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define MEMO_FEATURES_FROM_LIBC 1
 #endif
 #endif
