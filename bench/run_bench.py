@@ -138,16 +138,20 @@ def pread_floor(program, memo, runs):
     return best, times.index(best) + 1
 
 
-def startup(dayrill, lumsift, data, runs):
+def startup(dayrill, lumsift, data, runs, floor=None):
     """Start-up to exit on a one-month memo into a pipe, against /bin/true,
     under C.UTF-8 (where a run that needed a converter would load one): the
-    three take turns, so a shared machine's load weighs on each alike."""
+    commands take turns, so a shared machine's load weighs on each alike.
+    `floor` (bench/copy_floor), a C program that opens, reads and writes the
+    month, linked as the programs are, is the floor beside them."""
     month = os.path.join(data, "month.txt")
     with open(month, "wb") as f:
         f.write(subprocess.run([dayrill, "/y90", "/m5"], stdout=subprocess.PIPE, check=True).stdout)
     env = dict(os.environ, LC_ALL="C.UTF-8")
     commands = [[b"/bin/true"], [dayrill, "/y90", "/m5"], [lumsift, "/t", "(Sun)", month],
                 [lumsift, "/s", "zz", month]]
+    if floor and os.path.exists(floor):
+        commands.append([floor, month])
     commands = [([a if isinstance(a, bytes) else a.encode() for a in argv], env) for argv in commands]
     measured = measure_turns(commands, runs, peaks=len(commands))
     base = measured[0][0]
@@ -155,6 +159,40 @@ def startup(dayrill, lumsift, data, runs):
     for (argv, _), (t, peak, _, _) in zip(commands[1:], measured[1:]):
         name = " ".join(os.path.basename(a.decode()) if a.startswith(b"/") and len(a) > 5 else a.decode() for a in argv)
         print(f"  {name:28} {t * 1000:.2f} ms  {t / base:.2f} x /bin/true  peak {peak} KiB")
+
+
+def run_into_null(argv, env=None):
+    """Wall seconds and exit status of one run whose output goes to /dev/null."""
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        status = subprocess.run(argv, stdout=null, env=env, check=False).returncode
+        return time.perf_counter() - start, status
+
+
+def frequent_into_null(lumsift, floor, memo, data, runs):
+    """The frequent workloads into /dev/null, where no reader holds the
+    writer back, against bench/copy_floor writing the same bytes (saved once
+    from lumsift's own output) from the page cache, taking turns."""
+    if not os.path.exists(floor):
+        return
+    print(f"\nfrequent output into /dev/null, best of {runs} taking turns")
+    print(f"{'workload':30} {'lumsift ms':>10} {'floor ms':>9} {'/floor':>7} {'out MiB':>8}")
+    for name, largs in (("/s frequent ':'", [b"/s", b":"]), ("/s empty pattern", [b"/s", b""])):
+        saved = os.path.join(data, "out-" + "".join(c for c in name if c.isalnum()) + ".txt")
+        with open(saved, "wb") as f:
+            subprocess.run([lumsift.encode()] + largs + [memo.encode()], stdout=f, check=True)
+        commands = [[lumsift.encode()] + largs + [memo.encode()], [floor.encode(), saved.encode()]]
+        for argv in commands:
+            run_into_null(argv)
+        best = [float("inf")] * len(commands)
+        statuses = [0] * len(commands)
+        for _ in range(runs):
+            for i, argv in enumerate(commands):
+                t, statuses[i] = run_into_null(argv)
+                best[i] = min(best[i], t)
+        print(f"{name:30} {best[0] * 1000:10.1f} {best[1] * 1000:9.1f} {best[0] / best[1]:7.2f} "
+              f"{os.path.getsize(saved) / 2**20:8.1f}" + (f"  exited {statuses}" if any(statuses) else ""))
+        os.remove(saved)
 
 
 def archive(dayrill, data):
@@ -225,7 +263,7 @@ def main():
     # The cores this process may run on (taskset, cpusets), not all the machine has.
     cores = len(os.sched_getaffinity(0))
     print(f"cores: {cores}  runs: {args.runs} (best)  rg: {'yes' if rg else 'not installed'}")
-    startup(dayrill, lumsift, data, args.runs * 40)
+    startup(dayrill, lumsift, data, args.runs * 40, os.path.join(args.build, "bench", "copy_floor"))
     small = archive(dayrill, data)
     floor = measure([dd, b"if=" + small.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs * 4)[0]
     print(f"\n30-year archive ({os.path.getsize(small) / 1e6:.2f} MB), read floor {floor * 1000:.2f} ms")
@@ -253,6 +291,7 @@ def main():
             growth.setdefault(name, []).append((mib, times[0]))
             if len(times) > 1:
                 print(f"{'':30} portable / vector {times[1] / times[0]:.2f}")
+        frequent_into_null(lumsift, os.path.join(args.build, "bench", "copy_floor"), memo, data, args.runs)
         print()
         forms_rows(lumsift, memo, args.runs)
     forms_worst_case(lumsift, data, args.forms_mib, args.runs)

@@ -64,7 +64,17 @@ if(NOT WIN32 AND NOT memo_sanitized)
   endif()
 endif()
 
+# Each function and object in a section of its own, and the sections that
+# nothing reaches dropped at the link: the loader then maps, relocates and
+# binds less of the programs and of the C++ runtime linked into them.
+set(memo_lean_link_options "")
+if(NOT WIN32 AND NOT memo_sanitized)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  set(memo_lean_link_options -Wl,--gc-sections)
+endif()
+
 # The programs, and every program built to run beside them (the tests).
 function(memo_program target)
-  target_link_options(${target} PRIVATE ${memo_program_link_options} ${memo_hardening_link_options})
+  target_link_options(${target} PRIVATE ${memo_program_link_options} ${memo_hardening_link_options}
+                      ${memo_lean_link_options})
 endfunction()

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     auto text = test_support::string_output(out);
     platform::command_line line = test_support::raw_command_line(std::span(arguments, count));
-    int status = generator::list_month(line, generator::year_month{2026, 12}, *text);
+    auto december_2026 = [] { return std::optional<generator::year_month>{{2026, 12}}; };
+    int status = generator::list_month(line, december_2026, *text);
     platform::flush(*text);
     if (status == 1) {
         if (out != test_support::dayrill_usage) std::abort();

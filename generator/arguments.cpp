@@ -23,8 +23,7 @@ std::int16_t read_decimal(std::string_view text) {
 
 std::int16_t full_year(std::int16_t year) { return year < 100 ? static_cast<std::int16_t>(year + 1900) : year; }
 
-std::optional<year_month> choose_year_month(std::span<const platform::argument> arguments,
-                                            std::optional<year_month> today) {
+std::optional<year_month> choose_year_month(std::span<const platform::argument> arguments, clock_fn today) {
     if (arguments.size() != 0 && arguments.size() != 2) return std::nullopt;
     std::optional<std::int16_t> year, month;
     for (const platform::argument& argument : arguments) {
@@ -39,8 +38,10 @@ std::optional<year_month> choose_year_month(std::span<const platform::argument> 
         else
             return std::nullopt;
     }
-    if ((!year || !month) && !today) return std::nullopt;
-    return year_month{year ? *year : today->year, month ? *month : today->month};
+    if (year && month) return year_month{*year, *month};
+    std::optional<year_month> now = today();
+    if (!now) return std::nullopt;
+    return year_month{year ? *year : now->year, month ? *month : now->month};
 }
 
 }  // namespace generator

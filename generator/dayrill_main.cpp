@@ -9,14 +9,16 @@
 
 namespace {
 
+std::optional<generator::year_month> this_month() {
+    std::optional<platform::local_date> now = platform::today();
+    if (!now) return std::nullopt;
+    return generator::year_month{now->year, now->month};
+}
+
 // The whole run: it ends through the usage failure or the finish.
 [[noreturn]] void list(int argc, char** argv) {
-    // The clock is read on every run; its date is used only when the
-    // arguments leave the year or the month unset.
-    std::optional<platform::local_date> now = platform::today();
-    std::optional<generator::year_month> today;
-    if (now) today = generator::year_month{now->year, now->month};
-    int status = generator::list_month(platform::read_command_line(argc, argv), today, platform::standard_output());
+    int status = generator::list_month(platform::read_command_line(argc, argv), this_month,
+                                       platform::standard_output());
     platform::finish(status, generator::usage_text);
 }
 

@@ -14,9 +14,9 @@ namespace generator {
 inline constexpr std::string_view usage_text = "\n\tA>dayrill /yNN /mNN";
 
 // Writes one entry per day of the month the arguments ask for and returns 0;
-// on a bad call writes only the usage text and returns 1. `today` is nothing
-// when the clock could not be read. The listing stops at a failed write.
-int list_month(std::span<const platform::argument> arguments, std::optional<year_month> today,
-               platform::text_output& out);
+// on a bad call writes only the usage text and returns 1. `today` is called
+// only when the arguments leave the year or the month unset. The listing
+// stops at a failed write.
+int list_month(std::span<const platform::argument> arguments, clock_fn today, platform::text_output& out);
 
 }  // namespace generator

@@ -69,7 +69,7 @@ void widen_pipe() {
 }
 
 // The output is set up in place: one returned by value would clear and
-// copy its 64 KiB buffer, pages that a short run never touches otherwise.
+// copy its 1 MiB buffer, pages that a short run never touches otherwise.
 text_output the_output;
 
 drain_fn chosen_drain() {

@@ -15,7 +15,9 @@ using drain_fn = bool (*)(void* context, const char* bytes, std::size_t size);
 // Whether whoever reads the output has gone, so nothing written could arrive.
 using gone_fn = bool (*)(void* context);
 
-inline constexpr std::size_t output_buffer_size = 64 * 1024;
+// As large as the pipe the POSIX output widens: a reader then gets each
+// piece in one write, and the writer waits on it less often.
+inline constexpr std::size_t output_buffer_size = 1024 * 1024;
 
 struct text_output {
     drain_fn drain = nullptr;

@@ -6,7 +6,14 @@
 #include "finder/scan/line_scan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "finder/scan/match_printer.h"
 #include "finder/search/pattern_forms.h"
@@ -24,6 +31,38 @@ using memo_text::line_feed;
 const char* line_end(const char* from, const char* end) {
     return static_cast<const char*>(std::memchr(from, line_feed, static_cast<std::size_t>(end - from)));
 }
+
+// The same for a line end that is near, eight bytes at a time with no call:
+// a frequent hit's lines are a few dozen bytes each. On a little-endian
+// machine the lowest flagged byte is the first line feed; a big-endian one
+// asks the C library.
+const char* near_line_end(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i feeds = _mm_set1_epi8(line_feed);
+    for (; end - from >= 16; from += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds)); mask != 0)
+            return from + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        for (; end - from >= 8; from += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, from, 8);
+            std::uint64_t x = word ^ (ones * static_cast<unsigned char>(line_feed));
+            if (std::uint64_t flags = (x - ones) & ~x & highs; flags != 0) return from + std::countr_zero(flags) / 8;
+        }
+        for (; from < end; ++from)
+            if (*from == line_feed) return from;
+        return nullptr;
+    }
+    return line_end(from, end);
+}
+
+// A hit at most this far past the lines already handled is reached by
+// walking the lines before it; one further off, by looking back from it.
+constexpr std::ptrdiff_t near_hit = 512;
 
 // Start of the line holding `at`, not before `floor`. A hit at the start of
 // the line after the last one (every line, for the empty pattern) needs no search.
@@ -51,6 +90,21 @@ void pass_lines(line_scan& s, const char* from, const char* to) {
         }
         if (begin == from && !s.state.in_record) save_title(s.state, line_content(begin, stop - 1));
         stop = begin;
+    }
+}
+
+// The lines from line boundary `from` up to the one holding `hit`, walked
+// forwards: each empty line ends the record, the line after it is a title.
+// Returns the hit line's start and its line feed.
+std::pair<const char*, const char*> walk_to_hit_line(line_scan& s, const char* from, const char* hit, const char* end) {
+    for (;;) {
+        const char* lf = near_line_end(from, end);
+        if (lf >= hit) return {from, lf};
+        if (line_content(from, lf).empty())
+            s.state.in_record = false;
+        else if (!s.state.in_record)
+            save_title(s.state, line_content(from, lf));
+        from = lf + 1;
     }
 }
 
@@ -105,9 +159,14 @@ void scan_clean_lines(line_scan& s, const char* from, const char* end) {
         }
         const char* hit = find_hit(s, from, end);
         if (hit == nullptr) return pass_lines(s, from, end);
-        const char* begin = line_start(from, hit);
-        const char* stop = line_end(hit, end);
-        pass_lines(s, from, begin);
+        const char *begin, *stop;
+        if (hit - from <= near_hit) {
+            std::tie(begin, stop) = walk_to_hit_line(s, from, hit, end);
+        } else {
+            begin = line_start(from, hit);
+            stop = line_end(hit, end);
+            pass_lines(s, from, begin);
+        }
         handle_hit_line(s, begin, hit, stop);
         from = stop + 1;
     }

@@ -2,8 +2,10 @@
 // the lines of a matching record as they stand.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
+#include "memo_text/memo_format.h"
 #include "platform/text_output.h"
 
 namespace finder {
@@ -16,11 +18,27 @@ inline void print_stamp(platform::text_output& out, std::string_view title) {
 }
 
 // "%s %s\n": the stamp, the line and its line end. Inline: with the empty
-// pattern it runs for every line.
+// pattern it runs for every line, so where the buffer has room the hit goes
+// in with one check, and a whole stamp is copied as a constant size.
 inline void print_string_hit(platform::text_output& out, std::string_view title, std::string_view line) {
-    print_stamp(out, title);
-    platform::put_bytes(out, line);
-    platform::put_line_end(out);
+    std::size_t size = title.size() + line.size() + 3;
+    if (size >= platform::output_buffer_size - out.used) {
+        print_stamp(out, title);
+        platform::put_bytes(out, line);
+        return platform::put_line_end(out);
+    }
+    char* to = out.buffer + out.used;
+    if (title.size() == memo_text::date_stamp_width)
+        std::memcpy(to, title.data(), memo_text::date_stamp_width);
+    else
+        std::memcpy(to, title.data(), title.size());
+    to += title.size();
+    *to++ = ' ';
+    std::memcpy(to, line.data(), line.size());
+    to += line.size();
+    to[0] = '\r';
+    to[1] = '\n';
+    out.used += size;
 }
 
 // One line of a matching record and its line end.

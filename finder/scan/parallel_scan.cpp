@@ -160,7 +160,8 @@ std::vector<std::unique_ptr<worker_memory>> make_workers(const run& shared, unsi
     std::vector<std::unique_ptr<worker_memory>> workers;
     if (!made_or_none([&] { workers.reserve(count); })) return workers;
     for (unsigned i = 0; i < count; ++i) {
-        std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory()};
+        // Default-initialised: the output buffer is not cleared first.
+        std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory};
         if (memory == nullptr || !make_worker_memory(*memory, shared)) break;
         workers.push_back(std::move(memory));  // within the capacity reserved
     }

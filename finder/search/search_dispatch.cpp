@@ -2,17 +2,40 @@
 #include "finder/search/search_isa.h"
 #include "finder/search/search_kernels.h"
 
+// glibc 2.33 and later hand out the features its loader has already read: no
+// CPUID, and no constructor of libgcc's that asks the processor before main.
+#if defined(MEMO_SEARCH_X86_64) && defined(__has_include)
+#if __has_include(<sys/platform/x86.h>)
+// The header is C: its inline functions return _Bool, which clang's C++ lacks.
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#define MEMO_FEATURES_FROM_LIBC 1
+#endif
+#endif
+
 namespace finder {
 
 namespace {
+
+#if defined(MEMO_SEARCH_X86_64)
+// Whether AVX2 may run: the processor has it and the system saves its registers.
+bool avx2_runs() {
+#if defined(MEMO_FEATURES_FROM_LIBC)
+    return CPU_FEATURE_ACTIVE(AVX2);
+#else
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#endif
+}
+#endif
 
 // The tables are built on the first call, after every variant is defined.
 std::span<const search_kernels> runnable_kernels() {
 #if defined(MEMO_SEARCH_X86_64)
     static const search_kernels with_avx2[] = {portable_kernels, sse2_kernels, avx2_kernels};
     static const search_kernels without_avx2[] = {portable_kernels, sse2_kernels};
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return with_avx2;
+    if (avx2_runs()) return with_avx2;
     return without_avx2;
 #elif defined(MEMO_SEARCH_AARCH64)
     static const search_kernels with_neon[] = {portable_kernels, neon_kernels};

@@ -57,7 +57,8 @@ std::string random_memo(std::mt19937& rng) {
     std::string_view arguments[] = {year, month};
     std::string listing;
     auto out = test_support::string_output(listing);
-    generator::list_month(test_support::raw_command_line(arguments), generator::year_month{2026, 12}, *out);
+    auto december_2026 = [] { return std::optional<generator::year_month>{{2026, 12}}; };
+    generator::list_month(test_support::raw_command_line(arguments), december_2026, *out);
     platform::flush(*out);
     // A note after the first colon with nothing on it, in some entries.
     std::string text;

@@ -45,8 +45,16 @@ struct call_case {
     std::optional<year_month> chosen;  // nothing: usage failure
 };
 
+// A clock at December 2026 that counts how often it is read.
+int clock_reads = 0;
+std::optional<year_month> december_2026() {
+    ++clock_reads;
+    return year_month{2026, 12};
+}
+
+std::optional<year_month> unreadable_clock() { return std::nullopt; }
+
 TEST(arguments_test, choose_year_month) {
-    const year_month today{2026, 12};
     const call_case cases[] = {
         {{}, year_month{2026, 12}},
         {{"/y90", "/m5"}, year_month{1990, 5}},
@@ -72,12 +80,36 @@ TEST(arguments_test, choose_year_month) {
         std::string shown;
         for (auto a : c.arguments) shown.append(a).append(" ");
         SCOPED_TRACE(shown);
-        auto chosen = choose_year_month(test_support::raw_command_line(c.arguments), today);
+        auto chosen = choose_year_month(test_support::raw_command_line(c.arguments), december_2026);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         if (chosen) {
             EXPECT_EQ(chosen->year, c.chosen->year);
             EXPECT_EQ(chosen->month, c.chosen->month);
         }
+    }
+}
+
+// Reading the clock loads the time zone: a call that names both the year and
+// the month, or that fails on its options, never reads it.
+TEST(arguments_test, the_clock_is_read_only_for_a_part_left_unset) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        int reads;
+    } cases[] = {
+        {{}, 1},       {{"/m5", "x"}, 1}, {{"/y90", "/y91"}, 1},     {{"/y90", "/m5"}, 0}, {{"/m5", "/y90"}, 0},
+        {{"/y90"}, 0}, {{"/x", "a"}, 0},  {{"/y90", "/m5", "x"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.size());
+        platform::command_line arguments = test_support::raw_command_line(c.arguments);
+        clock_reads = 0;
+        choose_year_month(arguments, december_2026);
+        EXPECT_EQ(clock_reads, c.reads);
+        std::string out;
+        auto text = test_support::string_output(out);
+        clock_reads = 0;
+        generator::list_month(arguments, december_2026, *text);
+        EXPECT_EQ(clock_reads, c.reads);
     }
 }
 
@@ -95,11 +127,11 @@ TEST(arguments_test, an_unreadable_clock_fails_only_the_calls_that_need_it) {
     for (const call_case& c : cases) {
         SCOPED_TRACE(c.arguments.size());
         platform::command_line arguments = test_support::raw_command_line(c.arguments);
-        auto chosen = choose_year_month(arguments, std::nullopt);
+        auto chosen = choose_year_month(arguments, unreadable_clock);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         std::string out;
         auto text = test_support::string_output(out);
-        int status = generator::list_month(arguments, std::nullopt, *text);
+        int status = generator::list_month(arguments, unreadable_clock, *text);
         platform::flush(*text);
         EXPECT_EQ(status, chosen ? 0 : 1);
         EXPECT_EQ(out.substr(0, 13), chosen ? "# 1990/05/01 " : test_support::dayrill_usage.substr(0, 13));

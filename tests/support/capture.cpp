@@ -151,7 +151,7 @@ void close_file(const platform::input_file& file) {
 }
 
 std::unique_ptr<platform::text_output> string_output(std::string& into) {
-    // Default-initialised: the 64 KiB buffer is not zeroed for every use.
+    // Default-initialised: the 1 MiB buffer is not zeroed for every use.
     std::unique_ptr<platform::text_output> out(new platform::text_output);
     out->drain = append_to_string;
     out->context = &into;
