@@ -1,6 +1,6 @@
 // The vector searches written once, over a small vector type that each
 // instruction set's file supplies:
-//   bytes      a GCC/Clang vector of signed char; ==, &, | and ~ work on it
+//   bytes      a GCC/Clang vector of signed char; ==, -, &, | and ~ work on it
 //              a byte at a time, giving -1 where true;
 //   marks(v)   a 64-bit mask of v's true bytes, byte 0 lowest, each byte
 //              marked by the top bit of its lane_bits;
@@ -161,9 +161,10 @@ struct special_test {
           ctrl_z(splat<V>(memo_text::ctrl_z)) {}
     typename V::bytes operator()(const char* at) const {
         auto here = load<V>(at);
-        // A CR (-1) less a line feed after it (-1 or 0) is negative only
-        // where no line feed follows: only the top bits, all that `marks`
-        // reads, are exact, and the compilers keep it to three operations.
+        // A CR (-1) less a line feed after it (-1 or 0) is -1 only where no
+        // line feed follows, and 0 or 1 elsewhere: every bit but the lowest
+        // is exact, whichever `marks` reads, and the compilers keep it to
+        // three operations where an and-not became five.
         return ((here == cr) - (load<V>(at + kernel_parts::lone_cr_ahead) == lf)) | (here == ctrl_z);
     }
 };
