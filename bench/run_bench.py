@@ -138,6 +138,31 @@ def pread_floor(program, memo, runs):
     return best, times.index(best) + 1
 
 
+def rare_word_by_threads(lumsifts, floor_program, memo, runs, best_floor=None):
+    """The rare word (/s zqxj, no hit) against the pread floor of the same
+    thread count: on 1 core, on 6 and on every core this process may use,
+    each under taskset (lumsift takes a thread for each core, up to its cap),
+    the floor and each build taking turns. With `best_floor` (the best over
+    1 to 15 threads), the ratio to it too."""
+    taskset = shutil.which("taskset")
+    if not taskset:
+        print("\nrare word by thread count: taskset is not installed")
+        return
+    cores = sorted(os.sched_getaffinity(0))
+    print(f"\nrare word /s zqxj by thread count, best of {runs} taking turns (taskset on the first N cores)")
+    print(f"{'cores':>5} {'pread ms':>9} " + " ".join(f"{label + ' ms':>14} {'/pread':>6} {'/best':>6}"
+                                                    for label, _ in lumsifts))
+    for n in sorted({1, min(6, len(cores)), len(cores)}):
+        pin = [taskset.encode(), b"-c", ",".join(str(c) for c in cores[:n]).encode()]
+        commands = [(pin + [floor_program, memo.encode(), str(n).encode()], None)]
+        commands += [(pin + [lumsift.encode(), b"/s", b"zqxj", memo.encode()], None) for _, lumsift in lumsifts]
+        measured = measure_turns(commands, runs)
+        floor = measured[0][0]
+        best = min(floor, best_floor) if best_floor else floor
+        print(f"{n:5d} {floor * 1000:9.1f} " + " ".join(f"{ours[0] * 1000:14.1f} {ours[0] / floor:6.2f} "
+                                                       f"{ours[0] / best:6.2f}" for ours in measured[1:]))
+
+
 def startup(dayrill, lumsift, data, runs, floor=None):
     """Start-up to exit on a one-month memo into a pipe, against /bin/true,
     under C.UTF-8 (where a run that needed a converter would load one): the
@@ -292,6 +317,7 @@ def main():
             if len(times) > 1:
                 print(f"{'':30} portable / vector {times[1] / times[0]:.2f}")
         frequent_into_null(lumsift, os.path.join(args.build, "bench", "copy_floor"), memo, data, args.runs)
+        rare_word_by_threads(lumsifts, floor_program, memo, args.runs * 4, threaded)
         print()
         forms_rows(lumsift, memo, args.runs)
     forms_worst_case(lumsift, data, args.forms_mib, args.runs)

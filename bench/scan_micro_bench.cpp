@@ -102,12 +102,31 @@ void kernel_find_special(benchmark::State& state, const finder::search_kernels* 
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// Both at once, hit after hit, as the line scan takes raw bytes.
+void kernel_find_pattern_or_special(benchmark::State& state, const finder::search_kernels* kernels,
+                                    const char* pattern) {
+    auto prepared = finder::prepare_pattern(pattern);
+    const std::string& text = memo_text();
+    for (auto _ : state) {
+        const char* end = text.data() + text.size();
+        for (const char* from = text.data(); from < end;) {
+            finder::hit_or_special found = kernels->find_pattern_or_special(prepared, from, end);
+            benchmark::DoNotOptimize(found);
+            from = found.hit != nullptr ? found.hit + 1 : found.clean_end + 1;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 void register_kernel_benchmarks() {
     for (const auto& kernels : finder::available_search_kernels()) {
         std::string name = kernels.name;
-        for (const char* pattern : {"zyzzyva", "meeting", "(Sun)"})
+        for (const char* pattern : {"zyzzyva", "meeting", "(Sun)"}) {
             benchmark::RegisterBenchmark(("find_pattern/" + name + "/" + pattern).c_str(), kernel_find_pattern,
                                          &kernels, pattern);
+            benchmark::RegisterBenchmark(("find_pattern_or_special/" + name + "/" + pattern).c_str(),
+                                         kernel_find_pattern_or_special, &kernels, pattern);
+        }
         benchmark::RegisterBenchmark(("find_special_byte/" + name).c_str(), kernel_find_special, &kernels);
     }
 }

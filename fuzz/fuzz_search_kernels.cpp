@@ -16,16 +16,9 @@
 #include "finder/search/pattern_forms.h"
 #include "finder/search/search_forms_parts.h"
 #include "finder/search/search_kernels.h"
-#include "memo_text/reading_rules.h"
 #include "tests/support/search_references.h"
 
 namespace {
-
-const char* first_special(const char* from, const char* end) {
-    for (const char* at = from; at < end; ++at)
-        if (memo_text::rules_act_at(at, end)) return at;
-    return nullptr;
-}
 
 // Codes of characters with two and three forms, and of one with a single form.
 constexpr unsigned char forms_codes[][2] = {
@@ -82,9 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view lines = text.substr(0, last_lf + 1);
     finder::empty_line want_empty = test_support::reference_empty_line(lines.data(), lines.data() + lines.size());
     if ((data[0] & 0x10) != 0) check_every_form(pattern, text);
+    bool one_pass_fits = !pattern.empty() && pattern.find_first_of("\r\n") == std::string_view::npos;
     for (const auto& kernels : finder::available_search_kernels()) {
         if (kernels.find_pattern(prepared, begin, end) != want_hit) std::abort();
-        if (kernels.find_special_byte(begin, end) != first_special(begin, end)) std::abort();
+        if (kernels.find_special_byte(begin, end) != test_support::first_special_byte(begin, end)) std::abort();
+        if (one_pass_fits && !test_support::one_pass_answer_holds(kernels.find_pattern_or_special(prepared, begin, end),
+                                                                  want_hit, begin, end))
+            std::abort();
         if (kernels.find_last_line_feed(begin, end) != want_last_lf) std::abort();
         if (lines.empty()) continue;
         finder::empty_line got = kernels.find_empty_line(lines.data(), lines.data() + lines.size());

@@ -113,14 +113,23 @@ void end_record(line_scan& s) {
     s.state = record_state{};
 }
 
-// Title mode, inside a matching record: writes its lines [from, stop) and,
-// where the record ends here, its empty line. Lines that already end in
-// CR LF are written as they stand, in one piece.
-const char* print_record(line_scan& s, const char* from, const char* stop, const char* end, bool all_cr_lf) {
-    print_lines(s.out, from, stop, all_cr_lf);
-    if (stop == end) return end;
+// Title mode, inside a matching record: writes its lines up to the empty
+// line that ends it (in one piece where they all end in CR LF) and, where
+// the record ends here, ends it; returns where the scan goes on. In raw
+// bytes a special byte before that empty line stops the scan: only the
+// lines before the one holding it are written, and `dirty` is its start.
+const char* print_record(line_scan& s, const char* from, const char* end, bool raw, const char*& dirty) {
+    empty_line stop = find_empty_line(from, end);
+    const char* special = raw ? find_special_byte(from, stop.start) : nullptr;
+    if (special != nullptr) {
+        dirty = line_start(from, special);
+        print_lines(s.out, from, dirty, stop.all_cr_lf);
+        return end;
+    }
+    print_lines(s.out, from, stop.start, stop.all_cr_lf);
+    if (stop.start == end) return end;
     end_record(s);
-    return line_end(stop, end) + 1;
+    return line_end(stop.start, end) + 1;
 }
 
 // One line holding a hit at `hit` (for the empty pattern, at its start).
@@ -144,32 +153,44 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
     print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
 }
 
-// The first hit at or after `from`, or nullptr.
-const char* find_hit(const line_scan& s, const char* from, const char* end) {
-    return s.pattern_can_match ? find_pattern(s.pattern, from, end) : nullptr;
+// The first hit at or after the line start `from`. Raw bytes are searched
+// for special bytes in the same pass; clean ones hold none.
+hit_or_special find_hit(const line_scan& s, const char* from, const char* end, bool raw) {
+    if (raw) return find_pattern_or_special(s.pattern, from, end);
+    return {s.pattern_can_match ? find_pattern(s.pattern, from, end) : nullptr, end};
 }
 
-// The lines [from, end), free of special bytes: records printed, hits handled.
-void scan_clean_lines(line_scan& s, const char* from, const char* end) {
+// The lines [from, end): records printed, hits handled. Raw bytes are
+// handled up to the line that holds the first special byte, whose start is
+// returned; nullptr when every line was handled.
+const char* scan_lines_from(line_scan& s, const char* from, const char* end, bool raw) {
     while (from < end) {
         if (s.state.printing) {
-            empty_line stop = find_empty_line(from, end);
-            from = print_record(s, from, stop.start, end, stop.all_cr_lf);
+            const char* dirty = nullptr;
+            from = print_record(s, from, end, raw, dirty);
+            if (dirty != nullptr) return dirty;
             continue;
         }
-        const char* hit = find_hit(s, from, end);
-        if (hit == nullptr) return pass_lines(s, from, end);
+        hit_or_special found = find_hit(s, from, end, raw);
+        if (found.hit == nullptr) {
+            const char* dirty = found.clean_end == end ? nullptr : line_start(from, found.clean_end);
+            pass_lines(s, from, dirty != nullptr ? dirty : end);
+            return dirty;
+        }
         const char *begin, *stop;
-        if (hit - from <= near_hit) {
-            std::tie(begin, stop) = walk_to_hit_line(s, from, hit, end);
+        if (found.hit - from <= near_hit) {
+            std::tie(begin, stop) = walk_to_hit_line(s, from, found.hit, end);
         } else {
-            begin = line_start(from, hit);
-            stop = line_end(hit, end);
+            begin = line_start(from, found.hit);
+            stop = line_end(found.hit, end);
             pass_lines(s, from, begin);
         }
-        handle_hit_line(s, begin, hit, stop);
+        // The search looked for special bytes only up to clean_end: the rest of the hit's line may hold one.
+        if (stop >= found.clean_end && find_special_byte(found.clean_end, stop + 1) != nullptr) return begin;
+        handle_hit_line(s, begin, found.hit, stop);
         from = stop + 1;
     }
+    return nullptr;
 }
 
 }  // namespace
@@ -182,12 +203,15 @@ line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::te
     return {mode, prepared, can_match, out, {}};
 }
 
-// Raw bytes are looked at once for their first special byte; the lines before
-// the one holding it are clean, and are scanned as such.
+// Raw bytes are looked at once, for the pattern and the special bytes
+// together. A pattern that matches no line, or every line (the empty one),
+// gives that pass nothing to filter: the bytes are searched for their first
+// special byte, and the lines before the one holding it are clean.
 const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw) {
-    const char* special = raw ? find_special_byte(from, end) : nullptr;
+    if (!raw || (s.pattern_can_match && !s.pattern.bytes.empty())) return scan_lines_from(s, from, end, raw);
+    const char* special = find_special_byte(from, end);
     const char* dirty = special != nullptr ? line_start(from, special) : end;
-    scan_clean_lines(s, from, dirty);
+    scan_lines_from(s, from, dirty, false);
     return special != nullptr ? dirty : nullptr;
 }
 

@@ -35,7 +35,12 @@
 // is noticed every few MiB even when nothing is written.
 //
 // All the memory of a run is made before its first helper thread starts,
-// and no helper allocates; without it the file is scanned on one thread.
+// and no helper allocates but the first, for the threads it starts; without
+// that memory the file is scanned on one thread. The thread that began the
+// run scans at once: the first helper starts the others.
+//
+// Near the end of the file the stretches shrink with what is left, down to
+// the small size, so that the threads run out of work together.
 //
 // The turn protocol is in stretch_turns.h, the view of one stretch in
 // stretch_view.h; this file cuts the file, starts the threads and hands
@@ -78,6 +83,8 @@ constexpr unsigned threads_when_pressed = 4;
 constexpr std::uint64_t stretches_per_thread = 4;
 constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
+// A claim takes at most this share of what is left for each thread.
+constexpr std::uint64_t end_shares_per_thread = 2;
 
 // All the memory one thread uses, made whole before any helper starts.
 struct worker_memory {
@@ -116,6 +123,15 @@ void scan_stretch(run& shared, worker_memory& memory, const claimed_stretch& cla
     finish_scanned(part);
 }
 
+// How much the next claim takes: the run's stretch size, or near the end a
+// share of what is left, a multiple of the small size and at least that.
+// `turns.lock` is held.
+std::uint64_t claim_size_locked(const run& shared) {
+    std::uint64_t share = (shared.file.size - shared.cursor) / (end_shares_per_thread * shared.threads);
+    share -= share % shared.small_stretch;
+    return std::clamp(share, shared.small_stretch, shared.next_size);
+}
+
 // The next stretch for thread `worker` to scan: the one at the turn where
 // it is to be scanned again, which any thread takes, or the next in the
 // order of the text; false when there is none left, the run has stopped or
@@ -134,7 +150,7 @@ bool claim(run& shared, std::size_t worker, claimed_stretch& claimed) {
     if (claimed.start_known) return true;
     if (nothing_left()) return false;
     claimed.begin = shared.cursor;
-    claimed.next = shared.cursor = std::min(shared.file.size, shared.cursor + shared.next_size);
+    claimed.next = shared.cursor = std::min(shared.file.size, shared.cursor + claim_size_locked(shared));
     claimed.index = claim_next_locked(turns, claimed.next);
     if (shared.cursor >= shared.file.size) turns.turn_passed.notify_all();  // none left: no thread waits to claim
     return true;
@@ -178,18 +194,32 @@ std::uint64_t stretch_size(std::uint64_t size, const scan_options& options, unsi
     return std::clamp(size / (threads * stretches_per_thread), smallest_stretch, largest_stretch);
 }
 
-// The helpers, each with its memory; as many as the system gives threads for.
-std::vector<std::thread> start_helpers(run& shared, std::vector<std::unique_ptr<worker_memory>>& workers) {
-    std::vector<std::thread> helpers;
-    if (!made_or_none([&] { helpers.reserve(workers.size()); })) return helpers;
-    for (std::size_t i = 1; i < workers.size(); ++i) {
+// What the first helper does: starts the helpers after it, each with its
+// memory, as many as the system gives threads for (`others` has room for
+// them all), then works with them and waits for them.
+void start_others_and_work(run& shared, std::vector<std::unique_ptr<worker_memory>>& workers,
+                           std::vector<std::thread>& others) {
+    for (std::size_t i = 2; i < workers.size(); ++i) {
         try {
-            helpers.emplace_back(work, std::ref(shared), std::ref(*workers[i]), i);
+            others.emplace_back(work, std::ref(shared), std::ref(*workers[i]), i);
         } catch (const std::exception&) {  // no thread, or no memory for one
             break;                         // fewer threads: the others work through the rest
         }
     }
-    return helpers;
+    work(shared, *workers[1], 1);
+    for (std::thread& other : others) other.join();
+}
+
+// The first helper, which starts the others; false when there is none.
+bool start_helpers(run& shared, std::vector<std::unique_ptr<worker_memory>>& workers, std::thread& first,
+                   std::vector<std::thread>& others) {
+    if (workers.size() < 2 || !made_or_none([&] { others.reserve(workers.size()); })) return false;
+    try {
+        first = std::thread(start_others_and_work, std::ref(shared), std::ref(workers), std::ref(others));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -218,10 +248,13 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     bool alone_is_asked = options.threads == 1;
     if (workers.size() < threads && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    std::vector<std::thread> helpers = start_helpers(shared, workers);
-    if (helpers.empty() && !alone_is_asked) return scan_records_in(workers.front()->scan, mode, pattern, source, out);
+    shared.threads = static_cast<unsigned>(workers.size());
+    std::thread first_helper;
+    std::vector<std::thread> other_helpers;
+    if (!start_helpers(shared, workers, first_helper, other_helpers) && !alone_is_asked)
+        return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     work(shared, *workers.front(), 0);
-    for (std::thread& helper : helpers) helper.join();
+    if (first_helper.joinable()) first_helper.join();
     if (shared.turns.result == scan_result::output_failed) platform::fail(out);
     return shared.turns.result;
 }

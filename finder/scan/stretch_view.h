@@ -25,6 +25,7 @@ struct run {
     platform::text_output& out;
     scan_options options;
     std::uint64_t small_stretch;  // the size once output presses; every stretch is a multiple
+    unsigned threads = 1;         // how many scan: the claims near the end share out what is left
     stretch_turns turns{};        // its `lock` guards the fields below too
     // Guarded by `turns.lock`:
     std::uint64_t next_size = 0;  // how big the next stretch is

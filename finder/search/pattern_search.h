@@ -32,6 +32,16 @@ const char* find_pattern(const prepared_pattern& pattern, const char* from, cons
 // Ctrl-Z, or a CR that no line feed follows (a CR in the last byte counts).
 const char* find_special_byte(const char* from, const char* end);
 
+// Both searches above in one pass over raw bytes, for a pattern of at least
+// one byte and no CR or line feed: the first hit unless a special byte comes
+// first.
+struct hit_or_special {
+    const char* hit;        // the first hit, starting before clean_end; nullptr when there is none there
+    const char* clean_end;  // [from, clean_end) holds no special byte; without a hit, the first one, or `end`
+};
+
+hit_or_special find_pattern_or_special(const prepared_pattern& pattern, const char* from, const char* end);
+
 // The first empty line at or after a line start, and whether every line
 // before it ended in CR LF (those are written as they stand).
 struct empty_line {

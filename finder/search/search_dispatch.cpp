@@ -1,5 +1,6 @@
 // Which search variant runs: asked of the processor once, on the first search.
 #include "finder/search/search_isa.h"
+#include "finder/search/search_kernel_parts.h"
 #include "finder/search/search_kernels.h"
 
 // glibc 2.33 and later hand out the features its loader has already read: no
@@ -65,6 +66,13 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
 
 const char* find_special_byte(const char* from, const char* end) {
     return active_search_kernels().find_special_byte(from, end);
+}
+
+// The forms search has no one-pass variant: the special bytes are searched
+// up to each of its hits.
+hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
+    if (p.forms != nullptr) return kernel_parts::hit_or_special_in_two<find_pattern, find_special_byte>(p, from, end);
+    return active_search_kernels().find_pattern_or_special(p, from, end);
 }
 
 empty_line find_empty_line(const char* from, const char* end) {

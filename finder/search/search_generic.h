@@ -1,6 +1,6 @@
 // The vector searches written once, over a small vector type that each
 // instruction set's file supplies:
-//   bytes      a GCC/Clang vector of signed char; ==, &, | and ~ work on it
+//   bytes      a GCC/Clang vector of signed char; ==, -, &, | and ~ work on it
 //              a byte at a time, giving -1 where true;
 //   marks(v)   a 64-bit mask of v's true bytes, byte 0 lowest, each byte
 //              marked by the top bit of its lane_bits;
@@ -92,13 +92,24 @@ kernel_parts::pair_result find_filtered(const prepared_pattern& p, const char* f
     return Rest(p, s, last);
 }
 
+// Where both filter bytes agree, for the starts in the vector at `at`.
+template <typename V>
+struct pair_test {
+    std::size_t rare_offset, second_offset;
+    typename V::bytes rare, second;
+    explicit pair_test(const prepared_pattern& p)
+        : rare_offset(p.rare_offset),
+          second_offset(p.second_offset),
+          rare(splat<V>(p.bytes[p.rare_offset])),
+          second(splat<V>(p.bytes[p.second_offset])) {}
+    typename V::bytes operator()(const char* at) const {
+        return (load<V>(at + rare_offset) == rare) & (load<V>(at + second_offset) == second);
+    }
+};
+
 template <typename V>
 kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
-    const auto rare = splat<V>(p.bytes[p.rare_offset]), second = splat<V>(p.bytes[p.second_offset]);
-    auto filter = [&](const char* at) {
-        return (load<V>(at + p.rare_offset) == rare) & (load<V>(at + p.second_offset) == second);
-    };
-    return find_filtered<V, kernel_parts::matches_at, kernel_parts::find_pair_portable>(p, from, last, filter);
+    return find_filtered<V, kernel_parts::matches_at, kernel_parts::find_pair_portable>(p, from, last, pair_test<V>(p));
 }
 
 // The same for a pattern of every form: each filter byte takes any of its
@@ -137,18 +148,33 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
     return kernel_parts::find_pattern_with<find_pair<V>>(p, from, end);
 }
 
+// Where the reading rules act in each byte of the vector at `at`: a Ctrl-Z,
+// or a CR that no line feed follows; the byte after the vector is read too.
+// The rule: memo_text::rules_act_at, a vector of positions at a time.
+// The constructor is written out, so that it is built for the kernel's target.
+template <typename V>
+struct special_test {
+    typename V::bytes cr, lf, ctrl_z;
+    special_test()
+        : cr(splat<V>(memo_text::carriage_return)),
+          lf(splat<V>(memo_text::line_feed)),
+          ctrl_z(splat<V>(memo_text::ctrl_z)) {}
+    typename V::bytes operator()(const char* at) const {
+        auto here = load<V>(at);
+        // A CR (-1) less a line feed after it (-1 or 0) is -1 only where no
+        // line feed follows, and 0 or 1 elsewhere: every bit but the lowest
+        // is exact, whichever `marks` reads, and the compilers keep it to
+        // three operations where an and-not became five.
+        return ((here == cr) - (load<V>(at + kernel_parts::lone_cr_ahead) == lf)) | (here == ctrl_z);
+    }
+};
+
 // First Ctrl-Z, or CR not followed by a line feed, in [from, end); two
 // vectors a round, with one test when neither holds one.
-// The rule: memo_text::rules_act_at, a vector of positions at a time.
 template <typename V>
 const char* find_special(const char* from, const char* end) {
     using namespace kernel_parts;
-    const auto cr = splat<V>(memo_text::carriage_return), lf = splat<V>(memo_text::line_feed);
-    const auto ctrl_z = splat<V>(memo_text::ctrl_z);
-    auto special = [&](const char* at) {
-        auto here = load<V>(at);
-        return ((here == cr) & ~(load<V>(at + lone_cr_ahead) == lf)) | (here == ctrl_z);
-    };
+    const special_test<V> special;
     const char* s = from;
     for (; end - s >= 2 * width<V> + lone_cr_ahead; s += 2 * width<V>) {
         auto low = special(s), high = special(s + width<V>);
@@ -157,6 +183,69 @@ const char* find_special(const char* from, const char* end) {
         return marks != 0 ? s + first<V>(marks) : s + width<V> + first<V>(V::marks(high));
     }
     return find_special_portable(s, end);
+}
+
+// The marks below the lowest of `specials`: all of them when there is none.
+inline std::uint64_t before_first(std::uint64_t specials) {
+    return specials == 0 ? ~std::uint64_t{0} : (specials & (0 - specials)) - 1;
+}
+
+// The vectors a round of the one-pass search takes: enough that the loop's
+// own work is small beside the tests.
+inline constexpr std::ptrdiff_t one_pass_vectors = 4;
+
+// The round at `s` of the one-pass search, once its test showed something:
+// the hit among its starts before its first special byte, else that byte;
+// false when neither is there. Out of line, so that the loop keeps its
+// vectors in registers.
+template <typename V>
+[[gnu::noinline]] bool one_pass_round(const prepared_pattern& p, const char* s, std::ptrdiff_t advanced,
+                                      std::size_t& misses, kernel_parts::pair_result& found, hit_or_special& result) {
+    const special_test<V> special;
+    const pair_test<V> filter(p);
+    std::uint64_t specials[one_pass_vectors];
+    const char* special_at = nullptr;
+    for (std::ptrdiff_t k = one_pass_vectors; k-- > 0;) {  // from the last: the first special byte is kept
+        specials[k] = V::marks(special(s + k * width<V>));
+        if (specials[k] != 0) special_at = s + k * width<V> + first<V>(specials[k]);
+    }
+    for (std::ptrdiff_t k = 0; k < one_pass_vectors; ++k) {
+        const char* at = s + k * width<V>;
+        if (walk_candidates<V>(p, at, V::marks(filter(at)) & before_first(specials[k]), advanced, misses, found)) {
+            result = {found.hit, special_at != nullptr ? special_at : s + one_pass_vectors * width<V>};
+            return true;
+        }
+        if (specials[k] != 0) {
+            result = {nullptr, special_at};
+            return true;
+        }
+    }
+    return false;
+}
+
+// find_pattern and find_special at once: a round tests the starts
+// [s, s + 4 width) by both filter bytes and the same bytes for special
+// ones, with one test when none shows.
+template <typename V>
+hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
+    using namespace kernel_parts;
+    const special_test<V> special;
+    const pair_test<V> filter(p);
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const std::ptrdiff_t ahead = one_pass_ahead(p);
+    std::size_t misses = 0;
+    pair_result found{};
+    hit_or_special result{};
+    const char* s = from;
+    for (; end - s >= round + ahead; s += round) {
+        auto shown = special(s) | filter(s);
+        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
+            shown |= special(s + k * width<V>) | filter(s + k * width<V>);
+        if (V::marks(shown) == 0 || !one_pass_round<V>(p, s, s - from, misses, found, result)) continue;
+        if (found.gave_up == nullptr) return result;
+        return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, found.gave_up, end);
+    }
+    return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
 }
 
 // A round looks at the line feeds at [s, s + width): one with an empty line
@@ -197,7 +286,13 @@ const char* find_last_line_feed(const char* from, const char* end) {
 
 template <typename V>
 constexpr search_kernels kernels_for(const char* name) {
-    return {name, find_pattern<V>, find_special<V>, find_empty_line<V>, find_any_form<V>, find_last_line_feed<V>};
+    return {name,
+            find_pattern<V>,
+            find_special<V>,
+            find_empty_line<V>,
+            find_any_form<V>,
+            find_last_line_feed<V>,
+            find_pattern_or_special<V>};
 }
 
 }  // namespace finder::generic

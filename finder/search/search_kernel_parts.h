@@ -3,6 +3,7 @@
 // each vector loop's last bytes. For the kernel files only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -53,6 +54,8 @@ const char* find_pattern_linear(const prepared_pattern& p, const char* from, con
 
 const char* find_special_portable(const char* from, const char* end);
 
+hit_or_special find_pattern_or_special_portable(const prepared_pattern& p, const char* from, const char* end);
+
 // The empty-line search from `at` on, the lines from `from` to `at` having
 // been seen with the answer `all_cr_lf` so far. `at` is past `from`.
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf);
@@ -78,6 +81,27 @@ const char* find_pattern_with(const prepared_pattern& p, const char* from, const
     if (size == 1) return static_cast<const char*>(std::memchr(from, p.bytes[0], static_cast<std::size_t>(end - from)));
     pair_result found = Pair(p, from, end - size);
     return found.gave_up != nullptr ? find_pattern_linear(p, found.gave_up, end) : found.hit;
+}
+
+// How far past a start the one-pass search reads: the lone-CR look-ahead,
+// or the rest of the pattern.
+inline std::ptrdiff_t one_pass_ahead(const prepared_pattern& p) {
+    return std::max(lone_cr_ahead, static_cast<std::ptrdiff_t>(p.bytes.size()) - 1);
+}
+
+using range_finder = const char* (*)(const prepared_pattern&, const char* from, const char* end);
+using special_finder = const char* (*)(const char* from, const char* end);
+
+// The one-pass search's answer from two searches: the hit, then the special
+// bytes up to it. For the bytes too few for a round, and after the filter
+// gave up, where a special byte found first stops the scan of the block.
+template <range_finder FindPattern, special_finder FindSpecial>
+hit_or_special hit_or_special_in_two(const prepared_pattern& p, const char* from, const char* end) {
+    const char* hit = FindPattern(p, from, end);
+    // A hit's first byte is no CR; a Ctrl-Z there comes first.
+    const char* clean_end = hit != nullptr ? hit + 1 : end;
+    const char* special = FindSpecial(from, clean_end);
+    return special != nullptr ? hit_or_special{nullptr, special} : hit_or_special{hit, clean_end};
 }
 
 }  // namespace finder::kernel_parts

@@ -26,6 +26,43 @@ bool chunk_holds_special(const char* at) {
     return any != 0;
 }
 
+// Whether at[0, chunk) holds a special byte or a start that the pair filter
+// passes; the bytes up to one_pass_ahead after it are read too.
+bool chunk_may_stop(const prepared_pattern& p, const char* at) {
+    using memo_text::carriage_return, memo_text::ctrl_z, memo_text::line_feed;
+    const char rare = p.bytes[p.rare_offset], second = p.bytes[p.second_offset];
+    const char *rare_at = at + p.rare_offset, *second_at = at + p.second_offset;
+    unsigned char any = 0;
+    for (std::ptrdiff_t i = 0; i < chunk; ++i)
+        any |= static_cast<unsigned char>(((at[i] == carriage_return) & (at[i + 1] != line_feed)) | (at[i] == ctrl_z) |
+                                          ((rare_at[i] == rare) & (second_at[i] == second)));
+    return any != 0;
+}
+
+// The chunk at `s` byte by byte, once chunk_may_stop has said yes: true
+// with the answer in `result`, or with `gave_up` set where the filter is
+// passing too many starts.
+bool chunk_stops(const prepared_pattern& p, const char* from, const char* s, const char* end, std::size_t& misses,
+                 hit_or_special& result, const char*& gave_up) {
+    const char rare = p.bytes[p.rare_offset], second = p.bytes[p.second_offset];
+    for (const char* at = s; at < s + chunk; ++at) {
+        if (memo_text::rules_act_at(at, end)) {
+            result = {nullptr, at};
+            return true;
+        }
+        if (at[p.rare_offset] != rare || at[p.second_offset] != second) continue;
+        if (matches_at(p, at)) {
+            result = {at, at + 1};
+            return true;
+        }
+        if (compares_too_costly(++misses, p.bytes.size(), at - from)) {
+            gave_up = at + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 pair_result find_pair_portable(const prepared_pattern& p, const char* from, const char* last) {
@@ -50,6 +87,22 @@ const char* find_special_portable(const char* from, const char* end) {
     for (; s < end; ++s)
         if (memo_text::rules_act_at(s, end)) return s;
     return nullptr;
+}
+
+// The special bytes and the pair filter in the same chunks: a chunk that
+// shows neither is passed over in one test.
+hit_or_special find_pattern_or_special_portable(const prepared_pattern& p, const char* from, const char* end) {
+    const std::ptrdiff_t ahead = one_pass_ahead(p);
+    std::size_t misses = 0;
+    hit_or_special result{};
+    const char* gave_up = nullptr;
+    const char* s = from;
+    for (; end - s >= chunk + ahead; s += chunk) {
+        if (!chunk_may_stop(p, s) || !chunk_stops(p, from, s, end, misses, result, gave_up)) continue;
+        if (gave_up == nullptr) return result;
+        return hit_or_special_in_two<find_pattern_linear, find_special_portable>(p, gave_up, end);
+    }
+    return hit_or_special_in_two<find_pattern_with<find_pair_portable>, find_special_portable>(p, s, end);
 }
 
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf) {
@@ -92,6 +145,7 @@ const search_kernels portable_kernels{"portable",
                                       find_special_portable,
                                       find_empty_line_portable,
                                       find_any_form_with<find_forms_pair_portable>,
-                                      find_last_line_feed_portable};
+                                      find_last_line_feed_portable,
+                                      find_pattern_or_special_portable};
 
 }  // namespace finder

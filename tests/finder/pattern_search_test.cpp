@@ -86,6 +86,31 @@ TEST(pattern_search_test, special_bytes_and_empty_lines_agree_with_references) {
     }
 }
 
+// The pattern and the special bytes in one pass: hits before, at, inside
+// and after a special byte, a Ctrl-Z in the pattern, on every length of text
+// around the rounds of each variant.
+TEST(pattern_search_test, one_pass_agrees_with_both_searches) {
+    std::mt19937 rng(15);
+    for (int round = 0; round < 30000; ++round) {
+        bool rare_specials = round % 2 == 0;
+        std::string text = random_buffer(rng, rng() % 600, rare_specials ? "aab\xe3\n\r\n" : "aab\xe3\r\n\x1a");
+        if (rare_specials && !text.empty() && rng() % 3 == 0) text[rng() % text.size()] = rng() % 2 ? '\r' : '\x1a';
+        std::string pattern = random_buffer(rng, 1 + rng() % 4, round % 3 == 0 ? "ab\x1a" : "a\xe3");
+        std::size_t from = text.empty() ? 0 : rng() % (text.size() + 1);
+        std::string_view rest = std::string_view(text).substr(from);
+        const char* begin = rest.data();
+        const char* end = begin + rest.size();
+        std::size_t expected = rest.find(pattern);
+        const char* hit = expected == std::string_view::npos ? nullptr : begin + expected;
+        auto prepared = finder::prepare_pattern(pattern);
+        for (const auto& kernels : finder::available_search_kernels()) {
+            finder::hit_or_special got = kernels.find_pattern_or_special(prepared, begin, end);
+            ASSERT_TRUE(test_support::one_pass_answer_holds(got, hit, begin, end))
+                << kernels.name << ": round " << round << " text size " << rest.size() << " pattern " << pattern;
+        }
+    }
+}
+
 TEST(pattern_search_test, last_line_feed_at_each_edge) {
     const std::string a40(40, 'a');
     struct {
@@ -161,6 +186,9 @@ TEST(pattern_search_test, texts_thick_with_the_bytes_searched_for) {
         for (const auto& kernels : finder::available_search_kernels()) {
             EXPECT_EQ(kernels.find_pattern(prepared, begin, end), at(c.hit)) << kernels.name;
             EXPECT_EQ(kernels.find_special_byte(begin, end), at(c.special)) << kernels.name;
+            EXPECT_TRUE(test_support::one_pass_answer_holds(kernels.find_pattern_or_special(prepared, begin, end),
+                                                            at(c.hit), begin, end))
+                << kernels.name;
         }
     }
 }
@@ -196,6 +224,13 @@ TEST(pattern_search_test, filter_passing_every_start_still_finds_the_hit) {
         SCOPED_TRACE(kernels.name);
         EXPECT_EQ(kernels.find_pattern(prepared, begin, end), want);
         EXPECT_EQ(kernels.find_pattern(prepared, begin, end - 2), nullptr);
+        EXPECT_TRUE(test_support::one_pass_answer_holds(kernels.find_pattern_or_special(prepared, begin, end), want,
+                                                        begin, end));
+        // Where it gives up, the special bytes are still looked for: one long before the hit comes first.
+        text[1u << 19] = '\x1a';
+        EXPECT_TRUE(test_support::one_pass_answer_holds(kernels.find_pattern_or_special(prepared, begin, end), want,
+                                                        begin, end));
+        text[1u << 19] = 'b';
     }
 }
 

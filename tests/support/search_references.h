@@ -25,6 +25,25 @@ inline finder::empty_line reference_empty_line(const char* from, const char* end
     return {end, all_cr_lf};
 }
 
+// The first byte in [from, end) that the reading rules act on, or nullptr.
+inline const char* first_special_byte(const char* from, const char* end) {
+    for (const char* at = from; at < end; ++at)
+        if (*at == '\x1a' || (*at == '\r' && (at + 1 == end || at[1] != '\n'))) return at;
+    return nullptr;
+}
+
+// Whether the one-pass search's answer keeps its promise, given the first
+// hit in [from, end) (nullptr: none): that hit unless a special byte comes
+// first or at it, then that byte; with a hit, a clean_end past it, no
+// further than `end`, with no special byte before it.
+inline bool one_pass_answer_holds(finder::hit_or_special got, const char* hit, const char* from, const char* end) {
+    const char* special = first_special_byte(from, end);
+    if (special != nullptr && (hit == nullptr || special <= hit)) return got.hit == nullptr && got.clean_end == special;
+    if (hit == nullptr) return got.hit == nullptr && got.clean_end == end;
+    return got.hit == hit && got.clean_end > hit && got.clean_end <= end &&
+           (special == nullptr || got.clean_end <= special);
+}
+
 // Whether the pattern starts at `at` in `text` with each of its double-byte
 // characters (read from its first byte) in any code page 932 form.
 inline bool holds_any_form_at(std::string_view pattern, std::string_view text, std::size_t at) {
