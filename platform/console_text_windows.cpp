@@ -5,9 +5,14 @@
 
 #include "platform/console_text.h"
 
+#include "memo_text/cp932_characters.h"
+
 namespace platform {
 
 namespace {
+
+using memo_text::cp932_single_byte_assigned;
+using memo_text::first_cp932_character;
 
 constexpr UINT shift_jis = 932;
 constexpr wchar_t replacement = 0xfffd;

@@ -7,7 +7,7 @@
 #include <iconv.h>
 #include <string_view>
 
-#include "platform/cp932_characters.h"
+#include "platform/cp932_drain.h"
 
 namespace platform {
 

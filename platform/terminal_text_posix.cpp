@@ -4,6 +4,8 @@
 
 #include "platform/terminal_text.h"
 
+#include "memo_text/cp932_characters.h"
+
 namespace platform {
 
 namespace {
@@ -47,7 +49,7 @@ bool write_run(terminal_text& text, std::string_view bytes, terminal_write_fn wr
         if (refused && !full) {
             std::memcpy(text.decoded + used, text.replacement, text.replacement_size);
             used += text.replacement_size;
-            bytes.remove_prefix(first_cp932_character(bytes).size());
+            bytes.remove_prefix(memo_text::first_cp932_character(bytes).size());
         }
         if (refused) piece = piece_after_refusal;
         if (why == 0) piece = std::min(2 * piece, run_size);
