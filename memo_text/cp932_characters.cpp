@@ -65,4 +65,17 @@ std::string_view first_cp932_character(std::string_view bytes) {
 
 bool cp932_single_byte_assigned(unsigned char byte) { return byte < 0x80 || (byte >= 0xa1 && byte <= 0xdf); }
 
+cp932_cut cut_at_broken(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::string_view character = first_cp932_character(bytes.substr(at));
+        bool is_whole = character.size() == 2 ? cp932_pair_assigned(static_cast<unsigned char>(character[0]),
+                                                                    static_cast<unsigned char>(character[1]))
+                                              : cp932_single_byte_assigned(static_cast<unsigned char>(character[0]));
+        if (!is_whole) return {bytes.substr(0, at), character};
+        at += character.size();
+    }
+    return {bytes, {}};
+}
+
 }  // namespace memo_text

@@ -26,4 +26,13 @@ bool cp932_pair_assigned(unsigned char lead, unsigned char second);
 // Whether one byte alone is an assigned character: ASCII or half-width kana.
 bool cp932_single_byte_assigned(unsigned char byte);
 
+// `bytes` cut before its first broken character: `whole`, the assigned
+// characters in front of it, then `broken`, that character (empty when
+// there is none). A lone lead byte at the end is broken.
+struct cp932_cut {
+    std::string_view whole;
+    std::string_view broken;
+};
+cp932_cut cut_at_broken(std::string_view bytes);
+
 }  // namespace memo_text
