@@ -18,6 +18,10 @@ struct input_file {
 
 input_file open_for_reading(std::string_view name);
 
+// Closes a file that open_for_reading opened; its handle is -1 afterwards.
+// The programs leave that to their exit; a test closes a file to remove it.
+void close_file(input_file& file);
+
 // Reads up to `capacity` bytes; returns how many, 0 at the end, -1 on error.
 // `context` points at the input_file.
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity);

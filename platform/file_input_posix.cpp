@@ -39,6 +39,11 @@ input_file open_for_reading(std::string_view name) {
     return {fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0};
 }
 
+void close_file(input_file& file) {
+    if (file.handle >= 0) ::close(static_cast<int>(file.handle));
+    file.handle = -1;
+}
+
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity) {
     for (;;) {
         ssize_t got = ::read(descriptor(context), into, capacity);

@@ -83,6 +83,11 @@ input_file open_for_reading(std::string_view name) {
     return {reinterpret_cast<std::intptr_t>(file), regular, regular ? static_cast<std::uint64_t>(size.QuadPart) : 0};
 }
 
+void close_file(input_file& file) {
+    if (file.handle >= 0) CloseHandle(handle_of(file));
+    file.handle = -1;
+}
+
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity) {
     input_file& file = file_of(context);
     if (file.regular) {

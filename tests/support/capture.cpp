@@ -16,12 +16,6 @@
 #include "platform/file_input.h"
 #include "tests/support/temp_dir.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace test_support {
 
 namespace {
@@ -142,14 +136,6 @@ bool append_to_reader(void* context, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void close_file(const platform::input_file& file) {
-#ifdef _WIN32
-    CloseHandle(reinterpret_cast<HANDLE>(file.handle));
-#else
-    ::close(static_cast<int>(file.handle));
-#endif
-}
-
 std::unique_ptr<platform::text_output> string_output(std::string& into) {
     // Default-initialised: the 1 MiB buffer is not zeroed for every use.
     std::unique_ptr<platform::text_output> out(new platform::text_output);
@@ -182,7 +168,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
                           : finder::scan_records(mode, pattern, source, *out, setup.options);
     platform::flush(*out);
     captured.positioned_reads = reader.positioned_reads;
-    if (file.handle >= 0) close_file(file);  // before its folder goes: Windows keeps an open file
+    platform::close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;
 }
 
