@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::uint32_t last_character = 0x10ffff;
 
+// An argument that stands as its bytes, as a raw one from a script does.
+argument raw_argument(const std::string& bytes) { return argument{bytes, bytes}; }
+
 bool all_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

@@ -31,7 +31,7 @@ TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_al
     test_support::temp_dir folder;
     auto path = std::filesystem::path(folder.path()) / "file-input.bin";
     std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    platform::input_file file = platform::open_for_reading(path.string());
+    platform::input_file file = platform::open_for_reading(path.native());
     ASSERT_GE(file.handle, 0);
     ASSERT_TRUE(file.regular);
     ASSERT_EQ(file.size, text.size());
@@ -81,7 +81,7 @@ TEST(file_input_test, a_file_held_open_for_delete_opens) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    platform::input_file file = platform::open_for_reading(path.string());
+    platform::input_file file = platform::open_for_reading(path.native());
     EXPECT_GE(file.handle, 0);
     char into[8];
     if (file.handle >= 0) {

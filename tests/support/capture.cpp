@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -158,9 +159,9 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     platform::input_file file{-1, false, 0};
     if (setup.reader.through_file) {
         folder.emplace();
-        std::string path = folder->path() + "/scan.txt";
+        std::filesystem::path path = std::filesystem::path(folder->path()) / "scan.txt";
         std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-        file = platform::open_for_reading(path);
+        file = platform::open_for_reading(path.native());
         source = {platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
     }
     captured.result = file.handle < 0 && setup.reader.through_file
