@@ -21,7 +21,7 @@ struct finder_pattern {
 struct finder_call {
     scan_mode mode;
     finder_pattern pattern;
-    std::string file_name;  // for open_for_reading
+    platform::file_name file_name;  // for open_for_reading
 };
 
 // The call the arguments make, or nothing for a usage failure: there must be

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
 #include "tests/support/memo_bytes.h"
-#include "tests/support/raw_arguments.h"
 
 namespace {
 
@@ -62,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string out;
     auto text = test_support::string_output(out);
-    platform::command_line line = test_support::raw_command_line(std::span(arguments, count));
     auto december_2026 = [] { return std::optional<generator::year_month>{{2026, 12}}; };
-    int status = generator::list_month(line, december_2026, *text);
+    int status = generator::list_month(std::span<const std::string_view>(arguments, count), december_2026, *text);
     platform::flush(*text);
     if (status == 1) {
         if (out != test_support::dayrill_usage) std::abort();

@@ -23,11 +23,10 @@ std::int16_t read_decimal(std::string_view text) {
 
 std::int16_t full_year(std::int16_t year) { return year < 100 ? static_cast<std::int16_t>(year + 1900) : year; }
 
-std::optional<year_month> choose_year_month(std::span<const platform::argument> arguments, clock_fn today) {
+std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments, clock_fn today) {
     if (arguments.size() != 0 && arguments.size() != 2) return std::nullopt;
     std::optional<std::int16_t> year, month;
-    for (const platform::argument& argument : arguments) {
-        std::string_view option = argument.bytes;
+    for (std::string_view option : arguments) {
         if (!option.starts_with('/')) continue;  // not an option: skipped
         char letter = option.size() > 1 ? option[1] : '\0';
         std::int16_t value = read_decimal(option.substr(option.size() > 1 ? 2 : 1));

@@ -6,8 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "platform/command_line.h"
-
 namespace generator {
 
 struct year_month {
@@ -25,11 +23,11 @@ std::int16_t read_decimal(std::string_view text);
 // 0 to 99, and any negative year, are years of the 1900s.
 std::int16_t full_year(std::int16_t year);
 
-// Year and month the arguments ask for; what no option sets is taken from
+// Year and month the arguments (each as its bytes) ask for; what no option sets is taken from
 // `today`, which is called only then: reading the clock loads the time zone.
 // Nothing when the call is a usage failure, or when today's date is needed
 // and the clock could not give it. The month is not range checked here: the
 // calendar does that.
-std::optional<year_month> choose_year_month(std::span<const platform::argument> arguments, clock_fn today);
+std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments, clock_fn today);
 
 }  // namespace generator

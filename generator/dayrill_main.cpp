@@ -1,5 +1,7 @@
 // dayrill: writes a blank day-by-day memo for one month to standard output.
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "generator/month_listing.h"
 #include "platform/command_line.h"
@@ -17,8 +19,10 @@ std::optional<generator::year_month> this_month() {
 
 // The whole run: it ends through the usage failure or the finish.
 [[noreturn]] void list(int argc, char** argv) {
-    int status = generator::list_month(platform::read_command_line(argc, argv), this_month,
-                                       platform::standard_output());
+    platform::command_line line = platform::read_command_line(argc, argv);
+    std::vector<std::string_view> arguments;
+    for (const platform::argument& argument : line) arguments.push_back(argument.bytes);
+    int status = generator::list_month(arguments, this_month, platform::standard_output());
     platform::finish(status, generator::usage_text);
 }
 

@@ -22,7 +22,7 @@ void write_days(year_month chosen, std::int32_t count, platform::text_output& ou
 
 }  // namespace
 
-int list_month(std::span<const platform::argument> arguments, clock_fn today, platform::text_output& out) {
+int list_month(std::span<const std::string_view> arguments, clock_fn today, platform::text_output& out) {
     auto chosen = choose_year_month(arguments, today);
     // Every check comes before the first entry: a bad call lists nothing.
     auto count = chosen ? days_before_month(chosen->year, chosen->month) : std::nullopt;

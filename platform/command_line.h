@@ -1,11 +1,13 @@
 // The arguments as the programs compare them: bytes, in the memo's own
 // code page. On POSIX systems they are argv's bytes as they stand; on
 // Windows the wide command line is read and each argument converted to
-// code page 932, while file names keep every character.
+// code page 932, while file names stay wide and keep every character.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/file_input.h"
 
 namespace platform {
 
@@ -13,7 +15,7 @@ namespace platform {
 // command line holds no view into another.
 struct argument {
     std::string bytes;          // as compared with the memo's bytes
-    std::string name;           // as a file name for open_for_reading
+    file_name name;             // as a file name for open_for_reading
     bool representable = true;  // false: a character has no code page 932 form
     bool typed = false;         // converted from typed text: each character may have several codes
     bool understood = true;     // false: typed text, but no converter could be opened to read it
@@ -22,8 +24,5 @@ struct argument {
 using command_line = std::vector<argument>;
 
 command_line read_command_line(int argc, char** argv);
-
-// An argument that stands as its bytes, as a raw one from a script does.
-inline argument raw_argument(std::string bytes) { return argument{bytes, bytes}; }
 
 }  // namespace platform

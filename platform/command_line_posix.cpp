@@ -6,18 +6,20 @@
 // looked at, and the converter opened, only for an argument beyond ASCII.
 #include <algorithm>
 #include <cstdint>
-#include <iconv.h>
 #include <string_view>
 
 #include "platform/command_line.h"
+#include "platform/converter_posix.h"
 #include "platform/locale_posix.h"
 
 namespace platform {
 
 namespace {
 
-const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
 constexpr std::uint32_t last_character = 0x10ffff;
+
+// An argument that stands as its bytes, as a raw one from a script does.
+argument raw_argument(const std::string& bytes) { return argument{bytes, bytes}; }
 
 bool all_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -27,21 +29,17 @@ bool all_ascii(std::string_view text) {
 // single bytes 0x80-0x8d and 0x90-0x9f, which raw code page 932 is full of.
 bool is_c1_control(std::uint32_t character) { return character >= 0x80 && character <= 0x9f; }
 
-// A converter opened on first use; it stays `no_converter` when the system
-// has none (no gconv modules).
+// A converter opened on first use; it stays closed when the system has
+// none (no gconv modules), and is not asked again.
 struct lazy_converter {
-    bool opened = false;
-    iconv_t converter = no_converter;
+    bool tried = false;
+    converter opened;
 };
 
-iconv_t converter_of(lazy_converter& lazy, const char* to, const char* from) {
-    if (!lazy.opened) lazy.converter = ::iconv_open(to, from);
-    lazy.opened = true;
-    return lazy.converter;
-}
-
-void close_converter(const lazy_converter& lazy) {
-    if (lazy.converter != no_converter) ::iconv_close(lazy.converter);
+converter* converter_of(lazy_converter& lazy, const char* to, const char* from) {
+    if (!lazy.tried) lazy.opened.open(to, from);
+    lazy.tried = true;
+    return lazy.opened.is_open() ? &lazy.opened : nullptr;
 }
 
 // Whether EUC-JP text is whole characters with no C1 control: a byte of
@@ -98,13 +96,12 @@ bool looks_typed(const char* set, std::string_view text) {
 // empty when a byte belongs to no character, or one is a C1 control or a
 // form past U+10FFFF (the old five- and six-byte ones among them): those
 // are bytes, not typed text.
-std::vector<wchar_t> typed_characters(iconv_t decoder, const std::string& text) {
+std::vector<wchar_t> typed_characters(converter& decoder, const std::string& text) {
     std::vector<wchar_t> characters(text.size());
-    char* in = const_cast<char*>(text.data());
-    char* out = reinterpret_cast<char*>(characters.data());
-    std::size_t in_left = text.size(), out_left = characters.size() * sizeof(wchar_t);
-    if (::iconv(decoder, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) return {};
-    characters.resize(characters.size() - out_left / sizeof(wchar_t));
+    conversion done = decoder.convert(text, reinterpret_cast<char*>(characters.data()),
+                                      characters.size() * sizeof(wchar_t));
+    if (done.taken != text.size()) return {};
+    characters.resize(done.made / sizeof(wchar_t));
     bool bytes = std::any_of(characters.begin(), characters.end(), [](wchar_t c) {
         auto code_point = static_cast<std::uint32_t>(c);
         return code_point > last_character || is_c1_control(code_point);
@@ -115,14 +112,11 @@ std::vector<wchar_t> typed_characters(iconv_t decoder, const std::string& text) 
 // One character in code page 932, appended to `into`; false when it has no
 // form there. The C library's converter drops some characters (the tag
 // characters) without a word: a character that gives no bytes has no form.
-bool character_to_cp932(iconv_t encoder, wchar_t wide, std::string& into) {
+bool character_to_cp932(converter& encoder, wchar_t wide, std::string& into) {
     char out[16];
-    char* in = reinterpret_cast<char*>(&wide);
-    char* made = out;
-    std::size_t in_left = sizeof wide, out_left = sizeof out;
-    if (::iconv(encoder, &in, &in_left, &made, &out_left) == static_cast<std::size_t>(-1)) return false;
-    if (made == out || in_left != 0) return false;
-    into.append(out, made);
+    conversion done = encoder.convert({reinterpret_cast<const char*>(&wide), sizeof wide}, out, sizeof out);
+    if (done.taken != sizeof wide || done.made == 0) return false;
+    into.append(out, done.made);
     return true;
 }
 
@@ -136,19 +130,19 @@ struct argument_readers {
 // text in code page 932, and find that.
 argument read_typed(argument_readers& readers, const char* set, const std::string& text) {
     argument read = raw_argument(text);
-    iconv_t decoder = converter_of(readers.decoder, "WCHAR_T", set);
-    if (decoder == no_converter) {
+    converter* decoder = converter_of(readers.decoder, "WCHAR_T", set);
+    if (decoder == nullptr) {
         read.understood = !looks_typed(set, text);
         return read;
     }
-    std::vector<wchar_t> characters = typed_characters(decoder, text);
+    std::vector<wchar_t> characters = typed_characters(*decoder, text);
     if (characters.empty()) return read;
-    iconv_t encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
-    read.understood = read.typed = encoder != no_converter;
-    if (encoder == no_converter) return read;
+    converter* encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
+    read.understood = read.typed = encoder != nullptr;
+    if (encoder == nullptr) return read;
     std::string converted;
     for (wchar_t character : characters)
-        read.representable = read.representable && character_to_cp932(encoder, character, converted);
+        read.representable = read.representable && character_to_cp932(*encoder, character, converted);
     if (read.representable) read.bytes = converted;
     return read;
 }
@@ -163,8 +157,6 @@ command_line read_command_line(int argc, char** argv) {
         const char* set = all_ascii(text) ? nullptr : converted_character_set();
         line.push_back(set != nullptr ? read_typed(readers, set, text) : raw_argument(text));
     }
-    close_converter(readers.decoder);
-    close_converter(readers.encoder);
     return line;
 }
 

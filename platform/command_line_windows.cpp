@@ -2,7 +2,7 @@
 // system's code page, which loses Japanese text everywhere but on a
 // Japanese Windows. The wide command line always holds the characters: each
 // argument is converted to code page 932 to be compared with the file's
-// bytes, and to UTF-8 to be opened by its wide name.
+// bytes, and kept as it is to be opened by that name.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -50,16 +50,16 @@ std::wstring in_table_forms(const wchar_t* text) {
     return forms;
 }
 
-std::string narrow(const wchar_t* text, UINT code_page, bool* lossy) {
+// The text in code page 932; `lossy` tells whether a character had no form.
+std::string to_cp932(const wchar_t* text, bool& lossy) {
     int length = static_cast<int>(wcslen(text));
+    lossy = false;
     if (length == 0) return {};
-    DWORD flags = code_page == shift_jis ? WC_NO_BEST_FIT_CHARS : 0;
     BOOL used_default = FALSE;
-    BOOL* ask = code_page == shift_jis ? &used_default : nullptr;
-    int size = WideCharToMultiByte(code_page, flags, text, length, nullptr, 0, nullptr, ask);
+    int size = WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, &used_default);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(code_page, flags, text, length, bytes.data(), size, nullptr, ask);
-    if (lossy != nullptr) *lossy = size == 0 || used_default;
+    WideCharToMultiByte(shift_jis, WC_NO_BEST_FIT_CHARS, text, length, bytes.data(), size, nullptr, &used_default);
+    lossy = size == 0 || used_default;
     return bytes;
 }
 
@@ -73,10 +73,10 @@ command_line read_command_line(int, char**) {
         argument read;
         read.typed = true;
         bool lossy = false;
-        read.bytes = narrow(in_table_forms(arguments[i]).c_str(), shift_jis, &lossy);
+        read.bytes = to_cp932(in_table_forms(arguments[i]).c_str(), lossy);
         std::wstring_view typed(arguments[i]);
         read.representable = !lossy && std::none_of(typed.begin(), typed.end(), has_no_form);
-        read.name = narrow(arguments[i], CP_UTF8, nullptr);
+        read.name = arguments[i];
         line.push_back(read);
     }
     if (arguments != nullptr) LocalFree(arguments);

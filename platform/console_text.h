@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/cp932_characters.h"
+#include "platform/cp932_drain.h"
 
 namespace platform {
 

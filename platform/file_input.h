@@ -3,9 +3,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 namespace platform {
+
+// A file's name as the system opens it: bytes on POSIX systems; on Windows
+// the UTF-16 of the wide command line as it came, so that a name no other
+// form holds (an unpaired surrogate) still opens.
+#ifdef _WIN32
+using file_name = std::wstring;
+#else
+using file_name = std::string;
+#endif
 
 struct input_file {
     std::intptr_t handle;  // the descriptor or handle; -1 when it could not be opened
@@ -16,7 +25,11 @@ struct input_file {
     std::uint64_t position = 0;
 };
 
-input_file open_for_reading(std::string_view name);
+input_file open_for_reading(const file_name& name);
+
+// Closes a file that open_for_reading opened; its handle is -1 afterwards.
+// The programs leave that to their exit; a test closes a file to remove it.
+void close_file(input_file& file);
 
 // Reads up to `capacity` bytes; returns how many, 0 at the end, -1 on error.
 // `context` points at the input_file.

@@ -30,13 +30,17 @@ bool hold_closed_standard_streams() {
 
 }  // namespace
 
-input_file open_for_reading(std::string_view name) {
+input_file open_for_reading(const file_name& name) {
     // The name is used exactly as given: opening it is the job.
-    std::string path(name);
-    int fd = hold_closed_standard_streams() ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = hold_closed_standard_streams() ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     struct stat info {};
     bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     return {fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0};
+}
+
+void close_file(input_file& file) {
+    if (file.handle >= 0) ::close(static_cast<int>(file.handle));
+    file.handle = -1;
 }
 
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity) {

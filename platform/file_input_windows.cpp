@@ -24,14 +24,6 @@ input_file& file_of(void* context) { return *static_cast<input_file*>(context); 
 
 HANDLE handle_of(const input_file& file) { return reinterpret_cast<HANDLE>(file.handle); }
 
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-    return text;
-}
-
 // The same file again, for overlapped reads. Where the system cannot, the
 // synchronous handle stays: its reads by offset are queued, but just as right.
 HANDLE for_overlapped_reads(HANDLE file) {
@@ -70,17 +62,21 @@ std::ptrdiff_t read_from(HANDLE file, std::uint64_t offset, char* into, std::siz
 
 }  // namespace
 
-input_file open_for_reading(std::string_view name) {
+input_file open_for_reading(const file_name& name) {
     // The name is used exactly as given: opening it is the job.
-    std::wstring path = wide(name);
-    HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
-                               : CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+    HANDLE file = name.empty() ? INVALID_HANDLE_VALUE
+                               : CreateFileW(name.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {-1, false, 0};
     LARGE_INTEGER size{};
     bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);
     if (regular) file = for_overlapped_reads(file);
     return {reinterpret_cast<std::intptr_t>(file), regular, regular ? static_cast<std::uint64_t>(size.QuadPart) : 0};
+}
+
+void close_file(input_file& file) {
+    if (file.handle >= 0) CloseHandle(handle_of(file));
+    file.handle = -1;
 }
 
 std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity) {

@@ -63,12 +63,17 @@ bool write_to_console(void* context, const char* bytes, std::size_t size) {
     return true;
 }
 
-text_output make_standard_output() {
+// The output is set up in place: one returned by value would clear and
+// copy its 1 MiB buffer, pages that a short run never touches otherwise.
+text_output the_output;
+
+drain_fn chosen_drain() {
     HANDLE out = output_handle();
     DWORD mode = 0;
-    if (out == nullptr || !GetConsoleMode(out, &mode)) return {write_all, nullptr, nullptr, false, 0, {}};
+    if (out == nullptr || !GetConsoleMode(out, &mode)) return write_all;
     the_console.handle = out;
-    return {write_to_console, nullptr, &the_console, false, 0, {}};
+    the_output.context = &the_console;
+    return write_to_console;
 }
 
 }  // namespace
@@ -76,8 +81,9 @@ text_output make_standard_output() {
 text_output& standard_output() {
     // Windows has no portable way to ask whether a pipe's reader is gone
     // before a write: a write that fails is what tells.
-    static text_output out = make_standard_output();
-    return out;
+    static bool set_up = (the_output.drain = chosen_drain(), true);
+    (void)set_up;
+    return the_output;
 }
 
 // The last step of a run that succeeded: a file on a network share may

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <iconv.h>
 #include <string_view>
 
-#include "platform/cp932_characters.h"
+#include "platform/converter_posix.h"
+#include "platform/cp932_drain.h"
 
 namespace platform {
 
@@ -15,10 +15,11 @@ namespace platform {
 using terminal_write_fn = bool (*)(const char* bytes, std::size_t size);
 
 struct terminal_text {
-    iconv_t from_cp932 = reinterpret_cast<iconv_t>(-1);
+    converter from_cp932;
     cp932_decoder held;
     char replacement[8] = {};  // U+FFFD in the terminal's set, or "?" where it has none
     std::size_t replacement_size = 0;
+    std::size_t used = 0;  // bytes waiting in `decoded`
     char decoded[16 * 1024];
 };
 

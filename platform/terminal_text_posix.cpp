@@ -1,91 +1,94 @@
+// Each drain is cut at its broken characters by the table of assigned
+// characters: the converter is handed only runs of whole ones, and each
+// broken character becomes one replacement.
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/terminal_text.h"
+
+#include "memo_text/cp932_characters.h"
 
 namespace platform {
 
 namespace {
 
-const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
-
-// Converts what fits; returns the bytes of `bytes` taken and sets `made`.
-// Stops at a character the converter refuses, with errno telling why.
-std::size_t convert(iconv_t converter, std::string_view bytes, char* into, std::size_t room, std::size_t& made) {
-    char* in = const_cast<char*>(bytes.data());
-    char* out = into;
-    std::size_t in_left = bytes.size(), out_left = room;
-    errno = 0;
-    if (::iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1)) errno = 0;
-    made = room - out_left;
-    return bytes.size() - in_left;
+bool write_held(terminal_text& text, terminal_write_fn write) {
+    bool written = text.used == 0 || write(text.decoded, text.used);
+    text.used = 0;
+    return written;
 }
 
-// The C library's converter may work over all it is handed before it
-// refuses a character (in two steps, through its own code, it converts
-// again up to the refusal). So after a refusal it is handed a small piece,
-// which doubles as pieces go through whole: each refusal costs one small
-// call, never one over the rest of the buffer.
-constexpr std::size_t piece_after_refusal = 16;
+bool put_replacement(terminal_text& text, terminal_write_fn write) {
+    if (sizeof text.decoded - text.used < text.replacement_size && !write_held(text, write)) return false;
+    std::memcpy(text.decoded + text.used, text.replacement, text.replacement_size);
+    text.used += text.replacement_size;
+    return true;
+}
 
-// Whole characters only: what the converter refuses (an unassigned pair, a
-// lone lead byte, 0x80) is one broken character, shown as one replacement.
-bool write_run(terminal_text& text, std::string_view bytes, terminal_write_fn write) {
-    const std::size_t run_size = bytes.size();
-    std::size_t used = 0, piece = run_size;
-    while (!bytes.empty()) {
-        std::size_t made = 0;
-        std::string_view handed = bytes.substr(0, piece);
-        bool last_piece = handed.size() == bytes.size();
-        bytes.remove_prefix(convert(text.from_cp932, handed, text.decoded + used, sizeof text.decoded - used, made));
-        used += made;
-        int why = errno;
-        // A piece that ends inside a character leaves it to start the next one.
-        bool refused = why != 0 && why != E2BIG && (why != EINVAL || last_piece);
-        bool full = why == E2BIG || sizeof text.decoded - used < sizeof text.replacement;
-        if (refused && !full) {
-            std::memcpy(text.decoded + used, text.replacement, text.replacement_size);
-            used += text.replacement_size;
-            bytes.remove_prefix(first_cp932_character(bytes).size());
+// A converter may work over all it is handed before it stops (the C
+// library's converts twice up to the stop), so after a stop it is handed a
+// small piece, which doubles as pieces go through whole.
+constexpr std::size_t piece_after_stop = 16;
+
+// Whole characters. The terminal's set may still lack one of them: the
+// converter then takes nothing into an empty buffer, and the character is
+// shown as a replacement.
+bool put_whole(terminal_text& text, std::string_view run, terminal_write_fn write) {
+    std::size_t piece = run.size();
+    while (!run.empty()) {
+        std::string_view handed = run.substr(0, piece);
+        bool was_empty = text.used == 0;
+        conversion done = text.from_cp932.convert(handed, text.decoded + text.used, sizeof text.decoded - text.used);
+        text.used += done.made;
+        run.remove_prefix(done.taken);
+        if (done.taken == handed.size()) {
+            piece = std::max(piece, 2 * piece);
+            continue;
         }
-        if (refused) piece = piece_after_refusal;
-        if (why == 0) piece = std::min(2 * piece, run_size);
-        if (full || bytes.empty()) {
-            if (used > 0 && !write(text.decoded, used)) return false;
-            used = 0;
+        if (!write_held(text, write)) return false;  // full, or stopped before a character
+        if (done.taken == 0 && was_empty) {
+            if (!put_replacement(text, write)) return false;
+            run.remove_prefix(memo_text::first_cp932_character(run).size());
+            piece = piece_after_stop;
         }
     }
-    return used == 0 || write(text.decoded, used);
+    return true;
+}
+
+bool put_decoded(terminal_text& text, std::string_view bytes, terminal_write_fn write) {
+    while (!bytes.empty()) {
+        memo_text::cp932_cut cut = memo_text::cut_at_broken(bytes);
+        if (!put_whole(text, cut.whole, write)) return false;
+        if (!cut.broken.empty() && !put_replacement(text, write)) return false;
+        bytes.remove_prefix(cut.whole.size() + cut.broken.size());
+    }
+    return true;
 }
 
 }  // namespace
 
 bool open_terminal_text(terminal_text& text, const char* character_set) {
-    text.from_cp932 = ::iconv_open(character_set, "CP932");
-    if (text.from_cp932 == no_converter) return false;
-    iconv_t from_utf8 = ::iconv_open(character_set, "UTF-8");
-    std::size_t made = 0;
-    if (from_utf8 != no_converter &&
-        convert(from_utf8, "\xef\xbf\xbd", text.replacement, sizeof text.replacement, made) == 3 && errno == 0) {
-        text.replacement_size = made;
-    } else {
-        text.replacement[0] = '?';
-        text.replacement_size = 1;
-    }
-    if (from_utf8 != no_converter) ::iconv_close(from_utf8);
+    if (!text.from_cp932.open(character_set, "CP932")) return false;
+    converter from_utf8;
+    constexpr std::string_view replacement = "\xef\xbf\xbd";  // U+FFFD
+    conversion done{};
+    if (from_utf8.open(character_set, "UTF-8"))
+        done = from_utf8.convert(replacement, text.replacement, sizeof text.replacement);
+    bool has_replacement = done.taken == replacement.size() && done.made > 0;
+    text.replacement_size = has_replacement ? done.made : 1;
+    if (!has_replacement) text.replacement[0] = '?';
     return true;
 }
 
 bool write_decoded(terminal_text& text, std::string_view bytes, terminal_write_fn write) {
     char front[2];
     cp932_drain drain = split_drain(text.held, bytes, front);
-    return write_run(text, drain.front, write) && write_run(text, drain.whole, write);
+    return put_decoded(text, drain.front, write) && put_decoded(text, drain.whole, write) && write_held(text, write);
 }
 
 bool write_decoded_end(terminal_text& text, terminal_write_fn write) {
     char byte = 0;
-    return write_run(text, release_held(text.held, byte), write);
+    return put_decoded(text, release_held(text.held, byte), write) && write_held(text, write);
 }
 
 }  // namespace platform

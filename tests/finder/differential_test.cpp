@@ -9,7 +9,6 @@
 
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
-#include "tests/support/raw_arguments.h"
 #include "tests/support/scan_model.h"
 
 namespace {
@@ -58,7 +57,7 @@ std::string random_memo(std::mt19937& rng) {
     std::string listing;
     auto out = test_support::string_output(listing);
     auto december_2026 = [] { return std::optional<generator::year_month>{{2026, 12}}; };
-    generator::list_month(test_support::raw_command_line(arguments), december_2026, *out);
+    generator::list_month(arguments, december_2026, *out);
     platform::flush(*out);
     // A note after the first colon with nothing on it, in some entries.
     std::string text;

@@ -32,7 +32,7 @@ TEST(finder_arguments_test, a_mode_a_pattern_and_a_file) {
         EXPECT_EQ(call->mode, *c.mode);
         EXPECT_EQ(call->pattern.bytes, c.arguments[1]);
         EXPECT_TRUE(call->pattern.forms.units.empty());  // raw bytes find only themselves
-        EXPECT_EQ(call->file_name, "memo.txt");
+        EXPECT_EQ(call->file_name, test_support::file_name_of("memo.txt"));
     }
 }
 
@@ -45,19 +45,26 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
         std::optional<std::string> bytes;  // nothing: usage failure
         bool forms;
     } cases[] = {
-        {"raw", {.bytes = "\xfb\xfc", .name = "\xfb\xfc"}, "\xfb\xfc", false},
-        {"typed", {.bytes = "\xfb\xfc", .name = "\xe9\xab\x99", .typed = true}, "\xfb\xfc", true},
-        {"typed, one code each", {.bytes = "ab", .name = "ab", .typed = true}, "ab", false},
+        {"raw", {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xfb\xfc")}, "\xfb\xfc", false},
+        {"typed",
+         {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xe9\xab\x99"), .typed = true},
+         "\xfb\xfc",
+         true},
+        {"typed, one code each", {.bytes = "ab", .name = test_support::file_name_of("ab"), .typed = true}, "ab", false},
         {"no form: finds nothing",
-         {.bytes = "", .name = "\xf3\xa0\x81\x81", .representable = false, .typed = true},
+         {.bytes = "", .name = test_support::file_name_of("\xf3\xa0\x81\x81"), .representable = false, .typed = true},
          "\n",
          false},
-        {"typed, unread", {.bytes = "\xe6\x97\xa5", .name = "\xe6\x97\xa5", .understood = false}, std::nullopt, false},
+        {"typed, unread",
+         {.bytes = "\xe6\x97\xa5", .name = test_support::file_name_of("\xe6\x97\xa5"), .understood = false},
+         std::nullopt,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::argument file{.bytes = "\x83\x81\x83\x82", .name = "\xe3\x83\xa1\xe3\x83\xa2"};  // メモ
-        auto call = parse_finder_call(platform::command_line{platform::raw_argument("/s"), c.pattern, file});
+        platform::argument file{.bytes = "\x83\x81\x83\x82",
+                                .name = test_support::file_name_of("\xe3\x83\xa1\xe3\x83\xa2")};  // メモ
+        auto call = parse_finder_call(platform::command_line{test_support::raw_argument("/s"), c.pattern, file});
         ASSERT_EQ(call.has_value(), c.bytes.has_value());
         if (!call) continue;
         EXPECT_EQ(call->pattern.bytes, *c.bytes);
@@ -76,7 +83,7 @@ TEST(finder_arguments_test, a_copied_command_line_stands_alone) {
     auto call = parse_finder_call(copy);
     ASSERT_TRUE(call.has_value());
     EXPECT_EQ(call->pattern.bytes, std::string(100, 'p'));
-    EXPECT_EQ(call->file_name, std::string(100, 'f'));
+    EXPECT_EQ(call->file_name, test_support::file_name_of(std::string(100, 'f')));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
 #include "tests/support/memo_bytes.h"
-#include "tests/support/raw_arguments.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ TEST(arguments_test, choose_year_month) {
         std::string shown;
         for (auto a : c.arguments) shown.append(a).append(" ");
         SCOPED_TRACE(shown);
-        auto chosen = choose_year_month(test_support::raw_command_line(c.arguments), december_2026);
+        auto chosen = choose_year_month(c.arguments, december_2026);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         if (chosen) {
             EXPECT_EQ(chosen->year, c.chosen->year);
@@ -101,7 +100,7 @@ TEST(arguments_test, the_clock_is_read_only_for_a_part_left_unset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.size());
-        platform::command_line arguments = test_support::raw_command_line(c.arguments);
+        const std::vector<std::string_view>& arguments = c.arguments;
         clock_reads = 0;
         choose_year_month(arguments, december_2026);
         EXPECT_EQ(clock_reads, c.reads);
@@ -126,7 +125,7 @@ TEST(arguments_test, an_unreadable_clock_fails_only_the_calls_that_need_it) {
     };
     for (const call_case& c : cases) {
         SCOPED_TRACE(c.arguments.size());
-        platform::command_line arguments = test_support::raw_command_line(c.arguments);
+        const std::vector<std::string_view>& arguments = c.arguments;
         auto chosen = choose_year_month(arguments, unreadable_clock);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         std::string out;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "generator/holidays.h"
-#include "platform/cp932_characters.h"
+#include "memo_text/cp932_characters.h"
 
 namespace test_support {
 
@@ -72,8 +72,8 @@ void expect_assigned_pairs_as(Whole whole) {
     for (int lead = 0x81; lead <= 0xfc; ++lead) {
         for (int second = 0; second <= 0xff; ++second) {
             char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
-            bool in_table = platform::cp932_pair_assigned(static_cast<unsigned char>(lead),
-                                                          static_cast<unsigned char>(second));
+            bool in_table = memo_text::cp932_pair_assigned(static_cast<unsigned char>(lead),
+                                                           static_cast<unsigned char>(second));
             EXPECT_EQ(in_table, whole(pair)) << std::hex << lead << " " << second;
             assigned += in_table;
         }

@@ -31,7 +31,7 @@ TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_al
     test_support::temp_dir folder;
     auto path = std::filesystem::path(folder.path()) / "file-input.bin";
     std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    platform::input_file file = platform::open_for_reading(path.string());
+    platform::input_file file = platform::open_for_reading(path.native());
     ASSERT_GE(file.handle, 0);
     ASSERT_TRUE(file.regular);
     ASSERT_EQ(file.size, text.size());
@@ -67,7 +67,7 @@ TEST(file_input_test, reads_by_offset_from_threads_leave_the_reading_in_order_al
     for (std::ptrdiff_t got; (got = platform::read_file(&file, piece.data(), piece.size())) > 0;)
         rest.append(piece, 0, static_cast<std::size_t>(got));
     EXPECT_TRUE(rest == text.substr(1000));
-    test_support::close_file(file);  // an open file could not be removed on Windows
+    platform::close_file(file);  // an open file could not be removed on Windows
 }
 
 #ifdef _WIN32
@@ -81,12 +81,12 @@ TEST(file_input_test, a_file_held_open_for_delete_opens) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    platform::input_file file = platform::open_for_reading(path.string());
+    platform::input_file file = platform::open_for_reading(path.native());
     EXPECT_GE(file.handle, 0);
     char into[8];
     if (file.handle >= 0) {
         EXPECT_EQ(platform::read_file(&file, into, sizeof into), 4);
-        test_support::close_file(file);
+        platform::close_file(file);
     }
     CloseHandle(held);
     EXPECT_TRUE(std::filesystem::remove(path));

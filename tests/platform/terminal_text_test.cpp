@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <initializer_list>
 #include <string>
@@ -42,7 +43,6 @@ std::string decode_in_drains(std::string_view bytes, std::initializer_list<std::
     }
     EXPECT_TRUE(platform::write_decoded(text, bytes, collect));
     EXPECT_TRUE(platform::write_decoded_end(text, collect));
-    ::iconv_close(text.from_cp932);
     return written;
 }
 
@@ -75,6 +75,33 @@ TEST(terminal_text_test, long_drains_fill_the_buffer_many_times) {
     EXPECT_EQ(decode_in_drains(bytes, {33333}), shown);
 }
 
+// A terminal whose set lacks a character the code page assigns (ASCII has
+// no kanji and no U+FFFD) shows it as one "?", as a broken one, and keeps
+// the rest; many of them in one drain, across the buffer, lose nothing.
+TEST(terminal_text_test, a_character_the_terminals_set_lacks_is_one_replacement) {
+    SKIP_WITHOUT_CONVERTER();
+    constexpr std::size_t count = 40000;
+    std::string kanji;
+    for (std::size_t i = 0; i < count; ++i) kanji += "\x8c\x9b";  // 憲
+    const struct {
+        std::string bytes, shown;
+    } cases[] = {
+        {"a\x8c\x9b"
+         "b\x85\x40"
+         "c",
+         "a?b?@c"},
+        {kanji + "x" + kanji, std::string(count, '?') + "x" + std::string(count, '?')},
+    };
+    for (const auto& c : cases) {
+        platform::terminal_text text;
+        ASSERT_TRUE(platform::open_terminal_text(text, "ASCII"));
+        written.clear();
+        EXPECT_TRUE(platform::write_decoded(text, c.bytes, collect));
+        EXPECT_TRUE(platform::write_decoded_end(text, collect));
+        EXPECT_EQ(written, c.shown);
+    }
+}
+
 // The table of assigned pairs against the C library's decoder, for every
 // lead byte and second byte.
 TEST(terminal_text_test, assigned_pairs_are_the_c_librarys) {
@@ -101,7 +128,6 @@ TEST(terminal_text_test, a_failed_write_is_reported) {
     EXPECT_FALSE(platform::write_decoded(text, "abc", refuse));
     EXPECT_TRUE(platform::write_decoded(text, "\x8c", refuse));  // held: nothing written yet
     EXPECT_FALSE(platform::write_decoded_end(text, refuse));
-    ::iconv_close(text.from_cp932);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -15,12 +16,6 @@
 
 #include "platform/file_input.h"
 #include "tests/support/temp_dir.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace test_support {
 
@@ -142,14 +137,6 @@ bool append_to_reader(void* context, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void close_file(const platform::input_file& file) {
-#ifdef _WIN32
-    CloseHandle(reinterpret_cast<HANDLE>(file.handle));
-#else
-    ::close(static_cast<int>(file.handle));
-#endif
-}
-
 std::unique_ptr<platform::text_output> string_output(std::string& into) {
     // Default-initialised: the 1 MiB buffer is not zeroed for every use.
     std::unique_ptr<platform::text_output> out(new platform::text_output);
@@ -172,9 +159,9 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
     platform::input_file file{-1, false, 0};
     if (setup.reader.through_file) {
         folder.emplace();
-        std::string path = folder->path() + "/scan.txt";
+        std::filesystem::path path = std::filesystem::path(folder->path()) / "scan.txt";
         std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-        file = platform::open_for_reading(path);
+        file = platform::open_for_reading(path.native());
         source = {platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
     }
     captured.result = file.handle < 0 && setup.reader.through_file
@@ -182,7 +169,7 @@ captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::
                           : finder::scan_records(mode, pattern, source, *out, setup.options);
     platform::flush(*out);
     captured.positioned_reads = reader.positioned_reads;
-    if (file.handle >= 0) close_file(file);  // before its folder goes: Windows keeps an open file
+    platform::close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;
 }
 

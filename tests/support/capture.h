@@ -85,10 +85,6 @@ std::unique_ptr<platform::text_output> string_output(std::string& into);
 captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                          const scan_setup& setup);
 
-// Closes a file that platform::open_for_reading opened (the programs leave
-// that to their exit), so that a test can remove it.
-void close_file(const platform::input_file& file);
-
 inline captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                                 std::size_t piece_size = 1 << 20) {
     return scan_bytes(mode, pattern, text, scan_setup{.reader = {.piece_size = piece_size}});

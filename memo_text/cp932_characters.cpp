@@ -1,11 +1,11 @@
-#include "platform/cp932_characters.h"
+#include "memo_text/cp932_characters.h"
 
 #include <array>
 #include <cstdint>
 
 #include "memo_text/cp932_forms.h"
 
-namespace platform {
+namespace memo_text {
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr assigned_bits make_assigned_bits() {
     assigned_bits bits{};
     for (const auto& run : assigned_runs)
         for (std::size_t code = run.first; code <= run.last; ++code)
-            if (memo_text::is_cp932_lead_byte(code >> 8 & 0xff) && is_trail(code & 0xff))
+            if (is_cp932_lead_byte(code >> 8 & 0xff) && is_trail(code & 0xff))
                 bits[(code - first_code) / 64] |= std::uint64_t{1} << ((code - first_code) % 64);
     return bits;
 }
@@ -42,7 +42,7 @@ constexpr assigned_bits assigned = make_assigned_bits();
 }  // namespace
 
 bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
-    if (!memo_text::is_cp932_lead_byte(lead)) return false;
+    if (!is_cp932_lead_byte(lead)) return false;
     std::size_t i = (std::size_t{lead} << 8 | second) - first_code;
     return (assigned[i / 64] >> (i % 64) & 1) != 0;
 }
@@ -52,7 +52,7 @@ bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
 // A non-ASCII byte always goes with the lead byte before it.
 std::size_t cp932_character_length(std::string_view bytes) {
     auto lead = static_cast<unsigned char>(bytes[0]);
-    if (!memo_text::is_cp932_lead_byte(lead)) return 1;
+    if (!is_cp932_lead_byte(lead)) return 1;
     if (bytes.size() == 1) return 0;
     auto second = static_cast<unsigned char>(bytes[1]);
     if (second >= 0x80) return 2;  // assigned or not (0xfd-0xff are no second byte at all)
@@ -65,37 +65,17 @@ std::string_view first_cp932_character(std::string_view bytes) {
 
 bool cp932_single_byte_assigned(unsigned char byte) { return byte < 0x80 || (byte >= 0xa1 && byte <= 0xdf); }
 
-cp932_drain split_drain(cp932_decoder& state, std::string_view bytes, char (&front)[2]) {
-    cp932_drain drain;
-    if (state.holding && !bytes.empty()) {
-        state.holding = false;
-        front[0] = state.lead;
-        front[1] = bytes[0];
-        std::size_t length = cp932_character_length({front, 2});
-        drain.front = {front, length};
-        bytes.remove_prefix(length - 1);
-    }
-    // A second byte may look like a lead byte (0x9b in 憲), so the walk
-    // starts from a character's first byte and goes character by character.
+cp932_cut cut_at_broken(std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
-        std::size_t length = cp932_character_length(bytes.substr(at));
-        if (length == 0) {
-            state.holding = true;
-            state.lead = bytes[at];
-            break;
-        }
-        at += length;
+        std::string_view character = first_cp932_character(bytes.substr(at));
+        bool is_whole = character.size() == 2 ? cp932_pair_assigned(static_cast<unsigned char>(character[0]),
+                                                                    static_cast<unsigned char>(character[1]))
+                                              : cp932_single_byte_assigned(static_cast<unsigned char>(character[0]));
+        if (!is_whole) return {bytes.substr(0, at), character};
+        at += character.size();
     }
-    drain.whole = bytes.substr(0, at);
-    return drain;
+    return {bytes, {}};
 }
 
-std::string_view release_held(cp932_decoder& state, char& byte) {
-    if (!state.holding) return {};
-    state.holding = false;
-    byte = state.lead;
-    return {&byte, 1};
-}
-
-}  // namespace platform
+}  // namespace memo_text
