@@ -50,8 +50,7 @@ std::string with_forms(std::string_view bytes) {
 void check_every_form(std::string_view raw_pattern, std::string_view raw_text) {
     std::string pattern = with_forms(raw_pattern), text = with_forms(raw_text);
     finder::pattern_forms forms = finder::forms_of_pattern(pattern);
-    std::vector<std::uint64_t> state(forms.words);
-    auto prepared = finder::prepare_pattern(pattern, forms, state.data());
+    auto prepared = finder::prepare_pattern(pattern, forms);
     if (forms.units.empty()) {
         if (prepared.forms != nullptr) std::abort();
         return;

@@ -112,10 +112,6 @@ scan_result step(block_scan& scan) {
 
 bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options) {
     memory.forms = options.forms;
-    if (options.forms != nullptr) {
-        memory.forms_state.reset(new (std::nothrow) std::uint64_t[options.forms->words]);
-        if (memory.forms_state == nullptr) return false;
-    }
     return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
            make_long_line(memory.long_one, pattern_size, source.read_at != nullptr);
 }
@@ -124,8 +120,7 @@ scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_vie
                             platform::text_output& out) {
     line_buffer& buffer = memory.buffer;
     reset_line_buffer(buffer);
-    block_scan scan{start_line_scan(mode, pattern, out, memory.forms, memory.forms_state.get()), buffer,
-                    memory.long_one, source};
+    block_scan scan{start_line_scan(mode, pattern, out, memory.forms), buffer, memory.long_one, source};
     for (unsigned blocks = 1; !buffer.at_end; ++blocks) {
         if (scan_result result = step(scan); result != scan_result::ok) return result;
         // A failed write stops the reading: nothing more could be delivered.

@@ -27,7 +27,7 @@ inline bool any_form_at(const prepared_pattern& p, const char* start) {
 pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from, const char* last);
 
 // First occurrence of any form in [from, end), in time linear in the bytes
-// (the pattern's automaton, p.forms_state its state).
+// and the pattern (the pattern's automaton, forms_automaton.h).
 const char* find_any_form_linear(const prepared_pattern& p, const char* from, const char* end);
 
 // The search's contract on top of a forms filter over starts [from, last];

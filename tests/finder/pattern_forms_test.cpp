@@ -17,15 +17,14 @@ std::string code_bytes(memo_text::cp932_code code) {
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
 }
 
-// A pattern made ready for the search, with the state it needs.
+// A pattern made ready for the search.
 struct ready_pattern {
     explicit ready_pattern(std::string text)
-        : bytes(std::move(text)), forms(finder::forms_of_pattern(bytes)), state(forms.words + 1) {
-        prepared = finder::prepare_pattern(bytes, forms, state.data());
-    }
+        : bytes(std::move(text)),
+          forms(finder::forms_of_pattern(bytes)),
+          prepared(finder::prepare_pattern(bytes, forms)) {}
     std::string bytes;
     finder::pattern_forms forms;
-    std::vector<std::uint64_t> state;
     finder::prepared_pattern prepared;
 };
 
