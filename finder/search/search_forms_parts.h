@@ -22,6 +22,14 @@ inline bool any_form_at(const prepared_pattern& p, const char* start) {
     return std::memcmp(start + at, p.bytes.data() + at, p.bytes.size() - at) == 0;
 }
 
+// The cost guard for the forms filter: a compare of every form costs a
+// few calls even where it fails at once, so starts that pass the filter
+// densely (a line of one character in mixed codes) hand over to the linear
+// search early, however short the pattern.
+inline bool forms_compares_too_costly(std::size_t misses, std::size_t pattern_size, std::ptrdiff_t advanced) {
+    return compares_too_costly(misses, pattern_size + 32, advanced);
+}
+
 // Tests starts [from, last] with the forms filter, jumping with memchr from
 // one first filter byte to the next, for each of its values.
 pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from, const char* last);

@@ -25,7 +25,7 @@ pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from
         next[k] = next_byte(next[k] + 1, first_end, f.first[k]);
         if (!second_passes(s[f.second_offset])) continue;
         if (any_form_at(p, s)) return {s, nullptr};
-        if (compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, s + 1};
+        if (forms_compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, s + 1};
     }
 }
 
