@@ -81,19 +81,31 @@ std::vector<byte_values> values_of(std::string_view pattern, std::span<const for
     return at;
 }
 
+// The other byte of the unit that holds byte `at`, or `at` where none does.
+std::size_t partner_in_unit(std::span<const form_unit> units, std::size_t at) {
+    for (const form_unit& unit : units)
+        if (unit.offset == at || unit.offset + 1 == at) return unit.offset == at ? at + 1 : unit.offset;
+    return at;
+}
+
 }  // namespace
 
 // A byte is as common as its most common value, and a little more for each
-// other value, so that a byte of one value wins a tie.
+// other value, so that a byte of one value wins a tie. Where the rarest is
+// a byte of a character with other codes, the other is that character's
+// other byte: the two tested together nearly name its codes, where two lead
+// bytes would pass every pair of characters that share them.
 forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units) {
     std::vector<byte_values> values = values_of(pattern, units);
-    auto cost = [&](std::size_t i) {
+    std::vector<unsigned> costs(pattern.size());  // each once: a typed pattern may have tens of thousands of bytes
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
         unsigned most = 0;
         for (std::size_t k = 0; k < values[i].count; ++k)
             most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values[i].values[k])]);
-        return most + 8 * static_cast<unsigned>(values[i].count - 1);
-    };
-    auto [rarest, second] = two_rarest(pattern.size(), cost);
+        costs[i] = most + 8 * static_cast<unsigned>(values[i].count - 1);
+    }
+    auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) { return costs[i]; });
+    if (std::size_t partner = partner_in_unit(units, rarest); partner != rarest) second = partner;
     forms_filter filter{rarest, second, values[rarest].count, values[second].count, {}, {}};
     for (std::size_t k = 0; k < 3; ++k) {
         filter.first[k] = values[rarest].values[std::min(k, filter.first_count - 1)];

@@ -10,6 +10,7 @@
 // and, being of a type of that file alone, used only there.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -103,7 +104,7 @@ kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from,
 }
 
 // The same for a pattern of every form: each filter byte takes any of its
-// values (three, the last repeated, unless both have one), and the full
+// values (as many as the one with more, the last repeated), and the full
 // compare each form.
 template <typename V, std::size_t Values>
 kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
@@ -130,7 +131,9 @@ template <typename V>
 const char* find_any_form(const prepared_pattern& p, const char* from, const char* end) {
     using kernel_parts::find_any_form_with;
     const forms_filter& f = p.forms->filter;
-    if (f.first_count == 1 && f.second_count == 1) return find_any_form_with<find_forms_pair<V, 1>>(p, from, end);
+    std::size_t values = std::max(f.first_count, f.second_count);
+    if (values == 1) return find_any_form_with<find_forms_pair<V, 1>>(p, from, end);
+    if (values == 2) return find_any_form_with<find_forms_pair<V, 2>>(p, from, end);
     return find_any_form_with<find_forms_pair<V, 3>>(p, from, end);
 }
 
