@@ -28,10 +28,15 @@ struct form_unit {
 // before the full compare, each with the values it may take: one for a byte
 // of a character with one code, else the lead bytes (or second bytes) of
 // the character's forms. The two rarest are chosen, as for any pattern.
+// A third, the rarest byte of one value elsewhere, keeps the starts that
+// pass few where the pattern's characters with other codes are common.
 struct forms_filter {
     std::size_t first_offset = 0, second_offset = 0;
     std::size_t first_count = 1, second_count = 1;  // 1 to 3 values each
     std::array<char, 3> first{}, second{};          // the last value repeats past the count
+    bool has_third = false;
+    std::size_t third_offset = 0;
+    char third = 0;
 };
 
 // What the search for every form needs, made once for a run and read by

@@ -107,6 +107,12 @@ forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_
     auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) { return costs[i]; });
     if (std::size_t partner = partner_in_unit(units, rarest); partner != rarest) second = partner;
     forms_filter filter{rarest, second, values[rarest].count, values[second].count, {}, {}};
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (i == rarest || i == second || values[i].count != 1) continue;
+        if (!filter.has_third || costs[i] < costs[filter.third_offset]) filter.third_offset = i;
+        filter.has_third = true;
+    }
+    filter.third = pattern[filter.third_offset];
     for (std::size_t k = 0; k < 3; ++k) {
         filter.first[k] = values[rarest].values[std::min(k, filter.first_count - 1)];
         filter.second[k] = values[second].values[std::min(k, filter.second_count - 1)];

@@ -104,11 +104,13 @@ kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from,
 }
 
 // The same for a pattern of every form: each filter byte takes any of its
-// values (as many as the one with more, the last repeated), and the full
-// compare each form.
-template <typename V, std::size_t Values>
+// values (as many as the one with more, the last repeated), a third byte
+// of one value is tested too where there is one, and the full compare
+// each form.
+template <typename V, std::size_t Values, bool Third>
 kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
     const forms_filter& f = p.forms->filter;
+    const auto third = splat<V>(f.third);
     typename V::bytes first[Values], second[Values];
     for (std::size_t k = 0; k < Values; ++k) {
         first[k] = splat<V>(f.first[k]);
@@ -121,20 +123,27 @@ kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char*
             first_passes |= a == first[k];
             second_passes |= b == second[k];
         }
+        if constexpr (Third) return first_passes & second_passes & (load<V>(at + f.third_offset) == third);
         return first_passes & second_passes;
     };
     return find_filtered<V, kernel_parts::any_form_at, kernel_parts::find_forms_pair_portable,
                          kernel_parts::forms_compares_too_costly>(p, from, last, filter);
 }
 
-template <typename V>
-const char* find_any_form(const prepared_pattern& p, const char* from, const char* end) {
+template <typename V, bool Third>
+const char* find_any_form_by_values(const prepared_pattern& p, const char* from, const char* end) {
     using kernel_parts::find_any_form_with;
     const forms_filter& f = p.forms->filter;
     std::size_t values = std::max(f.first_count, f.second_count);
-    if (values == 1) return find_any_form_with<find_forms_pair<V, 1>>(p, from, end);
-    if (values == 2) return find_any_form_with<find_forms_pair<V, 2>>(p, from, end);
-    return find_any_form_with<find_forms_pair<V, 3>>(p, from, end);
+    if (values == 1) return find_any_form_with<find_forms_pair<V, 1, Third>>(p, from, end);
+    if (values == 2) return find_any_form_with<find_forms_pair<V, 2, Third>>(p, from, end);
+    return find_any_form_with<find_forms_pair<V, 3, Third>>(p, from, end);
+}
+
+template <typename V>
+const char* find_any_form(const prepared_pattern& p, const char* from, const char* end) {
+    if (p.forms->filter.has_third) return find_any_form_by_values<V, true>(p, from, end);
+    return find_any_form_by_values<V, false>(p, from, end);
 }
 
 template <typename V>
