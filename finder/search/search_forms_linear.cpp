@@ -27,7 +27,7 @@ using last_character = forms_automaton::last_character;
 // Whether the pattern's last character, in some form, may begin at `at`.
 bool may_end_at(const last_character& c, const char* at, const char* end) {
     char b = *at;
-    if ((b != c.firsts[0]) & (b != c.firsts[1]) & (b != c.firsts[2])) return false;
+    if (b != c.firsts[0] && b != c.firsts[1] && b != c.firsts[2]) return false;
     if (c.any_second) return true;
     return at + 1 != end && (at[1] == c.seconds[0] || at[1] == c.seconds[1] || at[1] == c.seconds[2]);
 }
@@ -35,12 +35,15 @@ bool may_end_at(const last_character& c, const char* at, const char* end) {
 // The same for each start in [at, at + chunk), reading at[chunk] too: a
 // loop of fixed length without branches, which compilers vectorise.
 bool chunk_may_end(const last_character& c, const char* at) {
-    unsigned char any = 0;
+    const char f0 = c.firsts[0], f1 = c.firsts[1], f2 = c.firsts[2];
+    const char s0 = c.seconds[0], s1 = c.seconds[1], s2 = c.seconds[2];
+    const int any_second = c.any_second ? 1 : 0;
+    int any = 0;
     for (std::ptrdiff_t i = 0; i < chunk; ++i) {
-        char b = at[i], next = at[i + 1];
-        bool first = (b == c.firsts[0]) | (b == c.firsts[1]) | (b == c.firsts[2]);
-        bool second = c.any_second | (next == c.seconds[0]) | (next == c.seconds[1]) | (next == c.seconds[2]);
-        any |= static_cast<unsigned char>(first & second);
+        const char b = at[i], next = at[i + 1];
+        int first = int{b == f0} | int{b == f1} | int{b == f2};
+        int second = any_second | int{next == s0} | int{next == s1} | int{next == s2};
+        any |= first & second;
     }
     return any != 0;
 }

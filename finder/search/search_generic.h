@@ -10,7 +10,6 @@
 // and, being of a type of that file alone, used only there.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -134,7 +133,7 @@ template <typename V, bool Third>
 const char* find_any_form_by_values(const prepared_pattern& p, const char* from, const char* end) {
     using kernel_parts::find_any_form_with;
     const forms_filter& f = p.forms->filter;
-    std::size_t values = std::max(f.first_count, f.second_count);
+    std::size_t values = f.first_count > f.second_count ? f.first_count : f.second_count;
     if (values == 1) return find_any_form_with<find_forms_pair<V, 1, Third>>(p, from, end);
     if (values == 2) return find_any_form_with<find_forms_pair<V, 2, Third>>(p, from, end);
     return find_any_form_with<find_forms_pair<V, 3, Third>>(p, from, end);
