@@ -20,7 +20,7 @@ bool ends_whole(const forms_automaton& a, const char* at, const char* end) {
     return last < end && static_cast<unsigned char>(*last) == a.trailing_lead;
 }
 
-constexpr std::ptrdiff_t chunk = 64;
+constexpr std::ptrdiff_t chunk = 256;
 
 using last_character = forms_automaton::last_character;
 
@@ -32,17 +32,21 @@ bool may_end_at(const last_character& c, const char* at, const char* end) {
     return at + 1 != end && (at[1] == c.seconds[0] || at[1] == c.seconds[1] || at[1] == c.seconds[2]);
 }
 
+// Each byte's test as a byte of all ones or none, so that the loop works
+// on bytes throughout.
+inline unsigned char mark(bool holds) { return holds ? 0xff : 0; }
+
 // The same for each start in [at, at + chunk), reading at[chunk] too: a
 // loop of fixed length without branches, which compilers vectorise.
 bool chunk_may_end(const last_character& c, const char* at) {
     const char f0 = c.firsts[0], f1 = c.firsts[1], f2 = c.firsts[2];
     const char s0 = c.seconds[0], s1 = c.seconds[1], s2 = c.seconds[2];
-    const int any_second = c.any_second ? 1 : 0;
-    int any = 0;
+    const unsigned char any_second = mark(c.any_second);
+    unsigned char any = 0;
     for (std::ptrdiff_t i = 0; i < chunk; ++i) {
         const char b = at[i], next = at[i + 1];
-        int first = int{b == f0} | int{b == f1} | int{b == f2};
-        int second = any_second | int{next == s0} | int{next == s1} | int{next == s2};
+        unsigned char first = mark(b == f0) | mark(b == f1) | mark(b == f2);
+        unsigned char second = any_second | mark(next == s0) | mark(next == s1) | mark(next == s2);
         any |= first & second;
     }
     return any != 0;
