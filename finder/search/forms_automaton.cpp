@@ -28,6 +28,7 @@ forms_automaton::last_character last_of(std::string_view pattern, std::size_t at
 // The pattern's symbols, last first, parsed as the text is from a start.
 std::vector<form_symbol> reversed_symbols(std::string_view pattern, forms_automaton& a) {
     std::vector<form_symbol> symbols;
+    symbols.reserve(pattern.size());
     std::size_t at = 0, last = 0;
     bool last_pair = false;
     while (at < pattern.size()) {

@@ -8,6 +8,7 @@ unsigned char byte_at(std::string_view pattern, std::size_t at) { return static_
 
 std::vector<form_unit> units_of(std::string_view pattern) {
     std::vector<form_unit> units;
+    units.reserve(pattern.size() / 2);  // no copies as it grows: a typed pattern may have tens of thousands
     for (std::size_t at = 0; at < pattern.size(); ++at) {
         if (!memo_text::is_cp932_lead_byte(byte_at(pattern, at)) || at + 1 == pattern.size()) continue;
         std::uint16_t group = memo_text::cp932_form_group_of(byte_at(pattern, at), byte_at(pattern, at + 1));
