@@ -93,19 +93,27 @@ struct byte_cost {
 };
 
 // A byte is as common as its most common value, and a little more for each
-// other value, so that a byte of one value wins a tie. Each byte once, the
-// units walked beside them: a typed pattern may have tens of thousands.
+// other value, so that a byte of one value wins a tie.
+byte_cost cost_of(const byte_values& values) {
+    unsigned most = 0;
+    for (std::size_t k = 0; k < values.count; ++k)
+        most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values.values[k])]);
+    return {most + 8 * static_cast<unsigned>(values.count - 1), values.count == 1};
+}
+
+// Each byte's cost; a unit's bytes cost the same wherever its character
+// stands, and a typed pattern may have tens of thousands of them.
 std::vector<byte_cost> costs_of(std::string_view pattern, std::span<const form_unit> units) {
     std::vector<byte_cost> costs(pattern.size());
-    std::size_t next = 0;  // the first unit that does not end before the byte
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        while (next < units.size() && units[next].offset + 1 < i) ++next;
-        const form_unit* unit = next < units.size() && units[next].offset <= i ? &units[next] : nullptr;
-        byte_values values = values_at(pattern, unit, i);
-        unsigned most = 0;
-        for (std::size_t k = 0; k < values.count; ++k)
-            most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values.values[k])]);
-        costs[i] = {most + 8 * static_cast<unsigned>(values.count - 1), values.count == 1};
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        costs[i] = {byte_commonness[static_cast<unsigned char>(pattern[i])], true};
+    std::array<byte_cost, 2 * memo_text::cp932_form_group_count> by_group{};  // cost 0: not yet known
+    for (const form_unit& unit : units) {
+        for (std::size_t half = 0; half < 2; ++half) {
+            byte_cost& known = by_group[2 * unit.group + half];
+            if (known.cost == 0) known = cost_of(values_at(pattern, &unit, unit.offset + half));
+            costs[unit.offset + half] = known;
+        }
     }
     return costs;
 }
