@@ -82,6 +82,93 @@ def forms_worst_case(lumsift, data, sizes, runs):
               + (f"  exited {status}" if status else ""))
 
 
+# --- Long typed patterns on memos full of characters with several codes ---
+
+TAKA = (b"\xee\xe0", b"\xfb\xfc")  # 髙: the NEC-selected code and the IBM one (the C library's pick)
+SMALL_I = (b"\xee\xef", b"\xfa\x40")  # ⅰ, likewise
+DEN = "田".encode("cp932")
+
+
+def forms_memo_entry(day, notes):
+    return b"# 1990/05/%02d (Tue) " % (day % 28 + 1) + b"-" * 39 + b"\r\n" + \
+        b"".join(b":" + n + b"\r\n" for n in notes) + b"END\r\n\r\n"
+
+
+def write_forms_memo(path, mib, note_of):
+    rng = random.Random(34)
+    target = mib * 2**20
+    with open(path, "wb") as f:
+        written = day = 0
+        while written < target:
+            entry = forms_memo_entry(day, [note_of(rng) for _ in range(3)])
+            f.write(entry)
+            written += len(entry)
+            day += 1
+
+
+def note_with_taka(rng):
+    """A note with 髙 twice, once in each code, and 髙田 in about one note of 500."""
+    words = [w.encode("cp932") for w in ["会議", "電話", "橋本", "報告", "散歩"]] + [b"lunch", b"10:00", b"call"]
+    taka = list(TAKA)
+    rng.shuffle(taka)
+    tail = DEN if rng.random() < 0.002 else rng.choice(words)
+    return b" ".join(rng.choices(words, k=2)) + b" " + taka[0] + rng.choice(words) + b" " + taka[1] + tail
+
+
+def note_of_mixed_taka(rng):
+    """100 髙 in mixed codes; a 田 after them in about one note of 50."""
+    return b"".join(rng.choice(TAKA) for _ in range(100)) + (DEN if rng.random() < 0.02 else b"")
+
+
+def note_of_mixed_small_i(rng):
+    """Mixed-code ⅰ, from a few to 60,000 of them, so that some lines hold 40,000 in a row."""
+    count = rng.choice([3, 300, 5000, 45000, 60000])
+    return b"".join(rng.choice(SMALL_I) for _ in range(count))
+
+
+def forms_long_memos(bench_memo, data):
+    """(name, path) of each memo the long typed patterns run on: the bench
+    memo, then three made of characters with two codes in every mix."""
+    memos = [("bench memo", bench_memo)]
+    for name, mib, note_of in (("髙 twice a note", 64, note_with_taka),
+                               ("lines of 100 髙", 64, note_of_mixed_taka),
+                               ("mixed ⅰ", 16, note_of_mixed_small_i)):
+        path = os.path.join(data, f"forms-{note_of.__name__}-{mib}MiB.txt")
+        if not os.path.exists(path):
+            write_forms_memo(path, mib, note_of)
+        memos.append((name, path))
+    return memos
+
+
+def forms_long_patterns():
+    return [("髙田", "髙田"), ("髙髙髙田", "髙髙髙田"), ("髙×200 田", "髙" * 200 + "田"),
+            ("髙×2000 田", "髙" * 2000 + "田"), ("ⅰ×40,000", "ⅰ" * 40000)]
+
+
+def forms_long_rows(lumsift, memos, runs):
+    """Each typed pattern (C.UTF-8: every form) against its own bytes as the C
+    library converts them, given raw (LC_ALL=C: those bytes alone), on one
+    thread (taskset to one core) and on all, taking turns."""
+    typed_env, raw_env = dict(os.environ, LC_ALL="C.UTF-8"), dict(os.environ, LC_ALL="C")
+    one = [shutil.which("taskset").encode(), b"-c", str(min(os.sched_getaffinity(0))).encode()]
+    print(f"\nlong typed patterns, {lumsift}: typed (every form) against raw (its bytes), ms, best of {runs}")
+    print(f"{'memo':18} {'pattern':12} {'1 typed':>9} {'1 raw':>9} {'ratio':>6} "
+          f"{'all typed':>9} {'all raw':>9} {'ratio':>6} {'out KiB':>8}")
+    for memo_name, memo in memos:
+        for name, typed in forms_long_patterns():
+            raw = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"], input=typed.encode(),
+                                 stdout=subprocess.PIPE, check=True).stdout
+            base = [lumsift.encode(), b"/s"]
+            commands = [(one + base + [typed.encode(), memo.encode()], typed_env),
+                        (one + base + [raw, memo.encode()], raw_env),
+                        (base + [typed.encode(), memo.encode()], typed_env),
+                        (base + [raw, memo.encode()], raw_env)]
+            (t1, _, out, status), (r1, _, raw_out, _), (ta, _, _, _), (ra, _, _, _) = measure_turns(commands, runs)
+            print(f"{memo_name:18} {name:12} {t1 * 1000:9.1f} {r1 * 1000:9.1f} {t1 / r1:6.2f} "
+                  f"{ta * 1000:9.1f} {ra * 1000:9.1f} {ta / ra:6.2f} {out / 1024:8.1f}"
+                  + (f"  exited {status}" if status else ""))
+
+
 def run_once(argv, env=None):
     """Wall seconds, peak resident KiB (unreliable here), bytes written, exit status."""
     read_end, write_end = os.pipe()
@@ -265,6 +352,14 @@ def header(floors):
             f"{'/best':>6} " + " ".join(f"{'/' + f:>6}" for f in floors) + f" {'peak KiB':>9} {'out MiB':>8}")
 
 
+def bench_memo(dayrill, data, mib):
+    memo = os.path.join(data, f"memo-{mib}MiB.txt")
+    if not os.path.exists(memo):
+        subprocess.run([sys.executable, os.path.join(HERE, "make_memo.py"), dayrill, memo, "--mib", str(mib)],
+                       check=True)
+    return memo
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
@@ -274,6 +369,8 @@ def main():
                         help="sizes of the memo for the worst case of the forms search")
     parser.add_argument("--data", default=None, help="folder for the generated memos")
     parser.add_argument("--portable", default=None, help="a build with -DMEMO_SEARCH_KERNELS=portable")
+    parser.add_argument("--forms-long-only", action="store_true",
+                        help="only the long typed patterns, on the memo of the first --mib and the three of mixed codes")
     args = parser.parse_args()
     lumsift = os.path.join(args.build, "lumsift")
     lumsifts = [("", lumsift)]
@@ -288,6 +385,9 @@ def main():
     # The cores this process may run on (taskset, cpusets), not all the machine has.
     cores = len(os.sched_getaffinity(0))
     print(f"cores: {cores}  runs: {args.runs} (best)  rg: {'yes' if rg else 'not installed'}")
+    if args.forms_long_only:
+        forms_long_rows(lumsift, forms_long_memos(bench_memo(dayrill, data, args.mib[0]), data), args.runs)
+        return
     startup(dayrill, lumsift, data, args.runs * 40, os.path.join(args.build, "bench", "copy_floor"))
     small = archive(dayrill, data)
     floor = measure([dd, b"if=" + small.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs * 4)[0]
@@ -298,10 +398,7 @@ def main():
         compare(name, lumsifts, largs, pattern, False, small, args.runs * 4, c_env, grep, rg, [floor])
     growth = {}
     for mib in args.mib:
-        memo = os.path.join(data, f"memo-{mib}MiB.txt")
-        if not os.path.exists(memo):
-            subprocess.run([sys.executable, os.path.join(HERE, "make_memo.py"), dayrill, memo,
-                            "--mib", str(mib)], check=True)
+        memo = bench_memo(dayrill, data, mib)
         with open(memo, "rb") as f:  # warm the page cache
             while f.read(1 << 24):
                 pass
@@ -321,6 +418,7 @@ def main():
         print()
         forms_rows(lumsift, memo, args.runs)
     forms_worst_case(lumsift, data, args.forms_mib, args.runs)
+    forms_long_rows(lumsift, forms_long_memos(bench_memo(dayrill, data, args.mib[0]), data), args.runs)
     if len(args.mib) > 1:
         print("\ngrowth: lumsift ms per MiB at each size")
         for name, points in growth.items():

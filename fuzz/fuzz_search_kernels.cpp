@@ -5,7 +5,10 @@
 // then the text. With bit 4 of byte 0 set, the pattern is also searched in
 // every form: then each byte from 0xe0 up, in pattern and text alike, stands
 // for one of a few codes of characters with other forms, so that mixes of
-// them are common.
+// them are common. With bits 4 and 5 set, the pattern is its bytes 250
+// times over (up to thousands of characters), and each 0x01 in the text
+// stands for 249 of them, each byte from 0xe0 up flipped in every other one
+// to a neighbouring code: long runs that a match may or may not end.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -39,12 +42,34 @@ std::string with_forms(std::string_view bytes) {
     return out;
 }
 
+constexpr std::size_t long_repeats = 250;
+
+std::string repeated(std::string_view bytes, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        for (char c : bytes) out += static_cast<unsigned char>(c) >= 0xe0 && i % 2 ? static_cast<char>(c ^ 1) : c;
+    return out;
+}
+
+// The first few 0x01 only, so that the plain loop stays quick.
+std::string with_runs(std::string_view raw_pattern, std::string_view raw_text) {
+    std::string out;
+    std::size_t runs = 0;
+    for (char c : raw_text) {
+        if (c == '\x01' && runs++ < 4)
+            out += repeated(raw_pattern, long_repeats - 1);
+        else
+            out += c;
+    }
+    return out;
+}
+
 // Every variant, and the linear fallback alone, against the plain loop.
-void check_every_form(std::string_view raw_pattern, std::string_view raw_text) {
-    std::string pattern = with_forms(raw_pattern), text = with_forms(raw_text);
+void check_every_form(std::string_view raw_pattern, std::string_view raw_text, bool long_one) {
+    std::string pattern = with_forms(long_one ? repeated(raw_pattern, long_repeats) : std::string(raw_pattern));
+    std::string text = with_forms(long_one ? with_runs(raw_pattern, raw_text) : std::string(raw_text));
     finder::pattern_forms forms = finder::forms_of_pattern(pattern);
-    std::vector<std::uint64_t> state(forms.words);
-    auto prepared = finder::prepare_pattern(pattern, forms, state.data());
+    auto prepared = finder::prepare_pattern(pattern, forms);
     if (forms.units.empty()) {
         if (prepared.forms != nullptr) std::abort();
         return;
@@ -74,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* want_last_lf = last_lf == std::string_view::npos ? nullptr : begin + last_lf;
     std::string_view lines = text.substr(0, last_lf + 1);
     finder::empty_line want_empty = test_support::reference_empty_line(lines.data(), lines.data() + lines.size());
-    if ((data[0] & 0x10) != 0) check_every_form(pattern, text);
+    if ((data[0] & 0x10) != 0) check_every_form(pattern, text, (data[0] & 0x20) != 0);
     bool one_pass_fits = !pattern.empty() && pattern.find_first_of("\r\n") == std::string_view::npos;
     for (const auto& kernels : finder::available_search_kernels()) {
         if (kernels.find_pattern(prepared, begin, end) != want_hit) std::abort();

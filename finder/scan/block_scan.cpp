@@ -115,19 +115,13 @@ block_scan start_block_scan(scan_memory& memory, scan_mode mode, std::string_vie
                             platform::text_output& out) {
     reset_line_buffer(memory.buffer);
     clear_long_line(memory.long_one);
-    if (memory.forms != nullptr) std::fill_n(memory.forms_state.get(), memory.forms->words, std::uint64_t{0});
-    return {start_line_scan(mode, pattern, out, memory.forms, memory.forms_state.get()), memory.buffer, memory.long_one,
-            source};
+    return {start_line_scan(mode, pattern, out, memory.forms), memory.buffer, memory.long_one, source};
 }
 
 }  // namespace
 
 bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options) {
     memory.forms = options.forms;
-    if (options.forms != nullptr) {
-        memory.forms_state.reset(new (std::nothrow) std::uint64_t[options.forms->words]);
-        if (memory.forms_state == nullptr) return false;
-    }
     return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
            make_long_line(memory.long_one, pattern_size, source.read_at != nullptr, options.kept_line);
 }

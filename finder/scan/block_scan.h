@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "finder/scan/line_buffer.h"
@@ -18,8 +17,7 @@ namespace finder {
 struct scan_memory {
     line_buffer buffer;
     long_line long_one;
-    const pattern_forms* forms = nullptr;          // the options', for the scans in this memory
-    std::unique_ptr<std::uint64_t[]> forms_state;  // the search's state for them
+    const pattern_forms* forms = nullptr;  // the options', for the scans in this memory
 };
 
 // Memory for scans of `pattern_size` bytes from sources like `source`, in

@@ -196,10 +196,9 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
 }  // namespace
 
 line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out,
-                          const pattern_forms* forms, std::uint64_t* forms_state) {
+                          const pattern_forms* forms) {
     bool can_match = pattern.find_first_of("\r\n") == std::string_view::npos;
-    prepared_pattern prepared = forms != nullptr ? prepare_pattern(pattern, *forms, forms_state)
-                                                 : prepare_pattern(pattern);
+    prepared_pattern prepared = forms != nullptr ? prepare_pattern(pattern, *forms) : prepare_pattern(pattern);
     return {mode, prepared, can_match, out, {}};
 }
 

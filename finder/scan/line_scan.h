@@ -28,10 +28,9 @@ struct line_scan {
     record_state state;
 };
 
-// With `forms` (not null), the pattern is found in every form, `forms_state`
-// the search's own memory for it.
+// With `forms` (not null), the pattern is found in every form.
 line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out,
-                          const pattern_forms* forms = nullptr, std::uint64_t* forms_state = nullptr);
+                          const pattern_forms* forms = nullptr);
 
 // Handles the complete lines [from, end), each ending in a line feed. Raw
 // bytes have not been through the reading rules: the scan then stops at the

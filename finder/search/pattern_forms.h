@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "finder/search/forms_automaton.h"
 #include "finder/search/pattern_search.h"
 #include "memo_text/cp932_forms.h"
 
@@ -27,25 +28,24 @@ struct form_unit {
 // before the full compare, each with the values it may take: one for a byte
 // of a character with one code, else the lead bytes (or second bytes) of
 // the character's forms. The two rarest are chosen, as for any pattern.
+// A third, the rarest byte of one value elsewhere, keeps the starts that
+// pass few where the pattern's characters with other codes are common.
 struct forms_filter {
     std::size_t first_offset = 0, second_offset = 0;
     std::size_t first_count = 1, second_count = 1;  // 1 to 3 values each
     std::array<char, 3> first{}, second{};          // the last value repeats past the count
+    bool has_third = false;
+    std::size_t third_offset = 0;
+    char third = 0;
 };
 
 // What the search for every form needs, made once for a run and read by
-// every thread. Beside the filter, a bit-parallel automaton (Shift-And)
-// that the search falls back on when the filter passes too many starts: bit
-// j of its state says that the pattern's first j + 1 bytes, in some form,
-// end at the byte just read. It takes each byte with the one before it, so
-// that a character's second byte is accepted only as part of one of its codes.
+// every thread: the filter, and the automaton (forms_automaton.h) that the
+// search falls back on when the filter passes too many starts.
 struct pattern_forms {
     std::vector<form_unit> units;  // in the order of the pattern; empty: it is its bytes
     forms_filter filter;
-    std::size_t words = 0;                  // 64-bit words in a state
-    std::vector<std::uint64_t> byte_masks;  // by byte, `words` each: the bits that byte may set alone
-    std::vector<std::uint64_t> pair_masks;  // by row, `words` each: the second bytes a code completes
-    std::array<std::uint16_t, memo_text::cp932_form_group_count + 1> pair_row{};  // group to row; 0 for none
+    forms_automaton automaton;
 };
 
 // The pattern read as code page 932 from its first byte (a lead byte at its
@@ -55,8 +55,8 @@ pattern_forms forms_of_pattern(std::string_view pattern);
 // The filter for a pattern with `units`.
 forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units);
 
-// The pattern made ready for a search of every form, with `state` of
-// forms.words for it alone; as prepare_pattern(pattern) where there are no units.
-prepared_pattern prepare_pattern(std::string_view pattern, const pattern_forms& forms, std::uint64_t* state);
+// The pattern made ready for a search of every form; as
+// prepare_pattern(pattern) where there are no units.
+prepared_pattern prepare_pattern(std::string_view pattern, const pattern_forms& forms);
 
 }  // namespace finder

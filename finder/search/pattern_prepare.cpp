@@ -67,38 +67,87 @@ struct byte_values {
     }
 };
 
-std::vector<byte_values> values_of(std::string_view pattern, std::span<const form_unit> units) {
-    std::vector<byte_values> at(pattern.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) at[i].add(pattern[i]);
+// The unit that holds byte `at`, or null; the units are in the order of the pattern.
+const form_unit* unit_holding(std::span<const form_unit> units, std::size_t at) {
+    auto after = std::upper_bound(units.begin(), units.end(), at,
+                                  [](std::size_t offset, const form_unit& unit) { return offset < unit.offset; });
+    if (after == units.begin() || at > after[-1].offset + 1) return nullptr;
+    return &after[-1];
+}
+
+// The values byte `at` may take, `unit` the unit that holds it or null.
+byte_values values_at(std::string_view pattern, const form_unit* unit, std::size_t at) {
+    byte_values values;
+    if (unit == nullptr) {
+        values.add(pattern[at]);
+        return values;
+    }
+    for (memo_text::cp932_code code : memo_text::cp932_form_groups[unit->group])
+        if (code != 0) values.add(static_cast<char>(at == unit->offset ? code >> 8 : code & 0xff));
+    return values;
+}
+
+struct byte_cost {
+    unsigned cost;
+    bool one_value;
+};
+
+// A byte is as common as its most common value, and a little more for each
+// other value, so that a byte of one value wins a tie.
+byte_cost cost_of(const byte_values& values) {
+    unsigned most = 0;
+    for (std::size_t k = 0; k < values.count; ++k)
+        most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values.values[k])]);
+    return {most + 8 * static_cast<unsigned>(values.count - 1), values.count == 1};
+}
+
+// Each byte's cost; a unit's bytes cost the same wherever its character
+// stands, and a typed pattern may have tens of thousands of them.
+std::vector<byte_cost> costs_of(std::string_view pattern, std::span<const form_unit> units) {
+    std::vector<byte_cost> costs(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        costs[i] = {byte_commonness[static_cast<unsigned char>(pattern[i])], true};
+    std::array<byte_cost, 2 * memo_text::cp932_form_group_count> by_group{};  // cost 0: not yet known
     for (const form_unit& unit : units) {
-        at[unit.offset] = at[unit.offset + 1] = {};
-        for (memo_text::cp932_code code : memo_text::cp932_form_groups[unit.group]) {
-            if (code == 0) continue;
-            at[unit.offset].add(static_cast<char>(code >> 8));
-            at[unit.offset + 1].add(static_cast<char>(code & 0xff));
+        for (std::size_t half = 0; half < 2; ++half) {
+            byte_cost& known = by_group[2 * unit.group + half];
+            if (known.cost == 0) known = cost_of(values_at(pattern, &unit, unit.offset + half));
+            costs[unit.offset + half] = known;
         }
     }
-    return at;
+    return costs;
+}
+
+// The values of byte `at`, the last repeated to fill three.
+std::array<char, 3> filter_values(std::string_view pattern, std::span<const form_unit> units, std::size_t at,
+                                  std::size_t& count) {
+    byte_values values = values_at(pattern, unit_holding(units, at), at);
+    count = values.count;
+    return {values.values[0], values.values[std::min<std::size_t>(1, count - 1)], values.values[count - 1]};
 }
 
 }  // namespace
 
-// A byte is as common as its most common value, and a little more for each
-// other value, so that a byte of one value wins a tie.
+// The two rarest bytes; where the rarest is a byte of a character with other
+// codes, the other is that character's other byte: the two tested together
+// nearly name its codes, where two lead bytes would pass every pair of
+// characters that share them.
 forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units) {
-    std::vector<byte_values> values = values_of(pattern, units);
-    auto cost = [&](std::size_t i) {
-        unsigned most = 0;
-        for (std::size_t k = 0; k < values[i].count; ++k)
-            most = std::max<unsigned>(most, byte_commonness[static_cast<unsigned char>(values[i].values[k])]);
-        return most + 8 * static_cast<unsigned>(values[i].count - 1);
-    };
-    auto [rarest, second] = two_rarest(pattern.size(), cost);
-    forms_filter filter{rarest, second, values[rarest].count, values[second].count, {}, {}};
-    for (std::size_t k = 0; k < 3; ++k) {
-        filter.first[k] = values[rarest].values[std::min(k, filter.first_count - 1)];
-        filter.second[k] = values[second].values[std::min(k, filter.second_count - 1)];
+    const std::vector<byte_cost> costs = costs_of(pattern, units);
+    auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) { return costs[i].cost; });
+    if (const form_unit* unit = unit_holding(units, rarest))
+        second = unit->offset == rarest ? rarest + 1 : unit->offset;
+    forms_filter filter;
+    filter.first_offset = rarest;
+    filter.second_offset = second;
+    filter.first = filter_values(pattern, units, rarest, filter.first_count);
+    filter.second = filter_values(pattern, units, second, filter.second_count);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (i == rarest || i == second || !costs[i].one_value) continue;
+        if (!filter.has_third || costs[i].cost < costs[filter.third_offset].cost) filter.third_offset = i;
+        filter.has_third = true;
     }
+    filter.third = pattern[filter.third_offset];
     return filter;
 }
 

@@ -19,7 +19,6 @@ struct prepared_pattern {
     // A typed pattern with characters that have other codes (pattern_forms.h):
     // it is found in any mix of their forms. Null: the pattern is its bytes.
     const pattern_forms* forms = nullptr;
-    std::uint64_t* forms_state = nullptr;  // this search's own, forms->words of them
 };
 
 prepared_pattern prepare_pattern(std::string_view pattern);

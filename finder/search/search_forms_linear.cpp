@@ -1,7 +1,9 @@
-// The forms search's fallback: the Shift-And automaton of pattern_forms.h,
-// a few word operations a byte for every 64 bytes of pattern, whatever the
-// bytes are. A unit's second byte is accepted by the pair of the byte read
-// before it and itself, which decides the code, and so the form.
+// The forms search's fallback: the automaton of forms_automaton.h, run from
+// right to left over windows of starts, a step a byte whatever the bytes
+// are. A window's run begins as far past its end as the pattern reaches, so
+// every start in it sees all the characters a match there would take; the
+// windows double, so that an early hit costs little and a late one reads
+// the bytes past each window's end only a few times.
 #include <algorithm>
 
 #include "finder/search/search_forms_parts.h"
@@ -10,44 +12,91 @@ namespace finder::kernel_parts {
 
 namespace {
 
-std::uint16_t pair_row(const pattern_forms& forms, const char* at) {
-    auto group = memo_text::cp932_form_group_of(static_cast<unsigned char>(at[-1]), static_cast<unsigned char>(at[0]));
-    return forms.pair_row[group];
+// Whether a run of the pattern's characters from `at` ends the whole pattern
+// there: a lead byte that ends the pattern alone is matched as a byte.
+bool ends_whole(const forms_automaton& a, const char* at, const char* end) {
+    if (a.trailing_lead < 0) return true;
+    const char* last = at + a.bytes;
+    return last < end && static_cast<unsigned char>(*last) == a.trailing_lead;
 }
 
-// One word of state, the usual pattern of up to 64 bytes.
-const char* find_short(const prepared_pattern& p, const char* from, const char* end) {
-    const pattern_forms& forms = *p.forms;
-    const std::uint64_t done = std::uint64_t{1} << (p.bytes.size() - 1);
-    std::uint64_t state = 0;
-    for (const char* at = from; at < end; ++at) {
-        std::uint64_t allowed = forms.byte_masks[static_cast<unsigned char>(*at)];
-        if (at > from) allowed |= forms.pair_masks[pair_row(forms, at)];
-        state = ((state << 1) | 1) & allowed;
-        if ((state & done) != 0) return at + 1 - p.bytes.size();
+constexpr std::ptrdiff_t chunk = 256;
+
+using last_character = forms_automaton::last_character;
+
+// Whether the pattern's last character, in some form, may begin at `at`.
+bool may_end_at(const last_character& c, const char* at, const char* end) {
+    char b = *at;
+    if (b != c.firsts[0] && b != c.firsts[1] && b != c.firsts[2]) return false;
+    if (c.any_second) return true;
+    return at + 1 != end && (at[1] == c.seconds[0] || at[1] == c.seconds[1] || at[1] == c.seconds[2]);
+}
+
+// Each byte's test as a byte of all ones or none, so that the loop works
+// on bytes throughout.
+inline unsigned char mark(bool holds) { return holds ? 0xff : 0; }
+
+// The same for each start in [at, at + chunk), reading at[chunk] too: a
+// loop of fixed length without branches, which compilers vectorise.
+bool chunk_may_end(const last_character& c, const char* at) {
+    const char f0 = c.firsts[0], f1 = c.firsts[1], f2 = c.firsts[2];
+    const char s0 = c.seconds[0], s1 = c.seconds[1], s2 = c.seconds[2];
+    const unsigned char any_second = mark(c.any_second);
+    unsigned char any = 0;
+    for (std::ptrdiff_t i = 0; i < chunk; ++i) {
+        const char b = at[i], next = at[i + 1];
+        unsigned char first = mark(b == f0) | mark(b == f1) | mark(b == f2);
+        unsigned char second = any_second | mark(next == s0) | mark(next == s1) | mark(next == s2);
+        any |= first & second;
     }
-    return nullptr;
+    return any != 0;
+}
+
+// One past the last start in [from, at) where the pattern's last character
+// may begin, or `from` when there is none.
+const char* past_last_end(const last_character& c, const char* from, const char* at, const char* end) {
+    for (;;) {
+        while (at - from >= chunk && at != end && !chunk_may_end(c, at - chunk)) at -= chunk;
+        for (const char* stop = at - std::min(chunk, at - from); at != stop; --at)
+            if (may_end_at(c, at - 1, end)) return at;
+        if (at == from) return from;
+    }
+}
+
+// The leftmost start in [from, stop) of a match, the states taken from `run_end`
+// back (0 at it and past it); `end` bounds the parse as the whole search's.
+const char* leftmost_match(const forms_automaton& a, const char* from, const char* stop, const char* run_end,
+                           const char* end) {
+    std::uint32_t after_one = 0, after_two = 0;  // the states of the next two starts
+    const char* found = nullptr;
+    for (const char* past = run_end; past != from;) {
+        // After starts in state 0, only the pattern's last character starts another.
+        if ((after_one | after_two) == 0 && (past = past_last_end(a.last, from, past, end)) == from) break;
+        const char* at = --past;
+        auto b = static_cast<unsigned char>(*at);
+        std::uint32_t q;
+        if (memo_text::is_cp932_lead_byte(b) && at + 1 != end)
+            q = forms_step(a, after_two, symbol_of_pair(b, static_cast<unsigned char>(at[1])));
+        else
+            q = forms_step(a, after_one, b);
+        if (q == a.length && at < stop && ends_whole(a, at, end)) found = at;
+        after_two = after_one;
+        after_one = q;
+    }
+    return found;
 }
 
 }  // namespace
 
 const char* find_any_form_linear(const prepared_pattern& p, const char* from, const char* end) {
-    const pattern_forms& forms = *p.forms;
-    const std::size_t words = forms.words, size = p.bytes.size();
-    if (words == 1) return find_short(p, from, end);
-    std::uint64_t* state = p.forms_state;
-    std::fill(state, state + words, std::uint64_t{0});
-    const std::uint64_t done = std::uint64_t{1} << ((size - 1) % 64);
-    for (const char* at = from; at < end; ++at) {
-        const std::uint64_t* bytes = &forms.byte_masks[static_cast<unsigned char>(*at) * words];
-        const std::uint64_t* pairs = &forms.pair_masks[at > from ? pair_row(forms, at) * words : 0];
-        std::uint64_t carry = 1;
-        for (std::size_t w = 0; w < words; ++w) {
-            std::uint64_t was = state[w];
-            state[w] = ((was << 1) | carry) & (bytes[w] | pairs[w]);
-            carry = was >> 63;
-        }
-        if ((state[words - 1] & done) != 0) return at + 1 - size;
+    const forms_automaton& a = p.forms->automaton;
+    // As many bytes as the filter may compare before it gives up.
+    std::size_t window = 8 * a.bytes + 4096;
+    for (const char* start = from; start < end; window *= 2) {
+        const char* stop = start + std::min(window, static_cast<std::size_t>(end - start));
+        const char* run_end = stop + std::min(a.bytes, static_cast<std::size_t>(end - stop));
+        if (const char* hit = leftmost_match(a, start, stop, run_end, end)) return hit;
+        start = stop;
     }
     return nullptr;
 }

@@ -9,17 +9,33 @@
 
 namespace finder::kernel_parts {
 
+// The bytes between units, mostly a few: a call to memcmp would cost more.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+    if (size > 16) return std::memcmp(a, b, size) == 0;
+    for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Whether the pattern, with each unit in any of its forms, starts at `start`.
 inline bool any_form_at(const prepared_pattern& p, const char* start) {
     std::size_t at = 0;
     for (const form_unit& unit : p.forms->units) {
-        if (std::memcmp(start + at, p.bytes.data() + at, unit.offset - at) != 0) return false;
+        if (!same_bytes(start + at, p.bytes.data() + at, unit.offset - at)) return false;
         auto lead = static_cast<unsigned char>(start[unit.offset]);
         auto second = static_cast<unsigned char>(start[unit.offset + 1]);
         if (memo_text::cp932_form_group_of(lead, second) != unit.group) return false;
         at = unit.offset + 2;
     }
-    return std::memcmp(start + at, p.bytes.data() + at, p.bytes.size() - at) == 0;
+    return same_bytes(start + at, p.bytes.data() + at, p.bytes.size() - at);
+}
+
+// The cost guard for the forms filter: a compare of every form costs a
+// few calls even where it fails at once, so starts that pass the filter
+// densely (a line of one character in mixed codes) hand over to the linear
+// search early, however short the pattern.
+inline bool forms_compares_too_costly(std::size_t misses, std::size_t pattern_size, std::ptrdiff_t advanced) {
+    return compares_too_costly(misses, pattern_size + 32, advanced);
 }
 
 // Tests starts [from, last] with the forms filter, jumping with memchr from
@@ -27,7 +43,7 @@ inline bool any_form_at(const prepared_pattern& p, const char* start) {
 pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from, const char* last);
 
 // First occurrence of any form in [from, end), in time linear in the bytes
-// (the pattern's automaton, p.forms_state its state).
+// and the pattern (the pattern's automaton, forms_automaton.h).
 const char* find_any_form_linear(const prepared_pattern& p, const char* from, const char* end);
 
 // The search's contract on top of a forms filter over starts [from, last];

@@ -23,9 +23,9 @@ pair_result find_forms_pair_portable(const prepared_pattern& p, const char* from
         if (k == f.first_count) return {nullptr, nullptr};
         const char* s = next[k] - f.first_offset;
         next[k] = next_byte(next[k] + 1, first_end, f.first[k]);
-        if (!second_passes(s[f.second_offset])) continue;
+        if (!second_passes(s[f.second_offset]) || (f.has_third && s[f.third_offset] != f.third)) continue;
         if (any_form_at(p, s)) return {s, nullptr};
-        if (compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, s + 1};
+        if (forms_compares_too_costly(++misses, p.bytes.size(), s - from)) return {nullptr, s + 1};
     }
 }
 

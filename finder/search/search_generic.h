@@ -57,7 +57,7 @@ std::ptrdiff_t last(std::uint64_t marks) {
 
 // Tests the starts `candidates` marks from `s`; true when that ends the search,
 // with the hit or where the search gave up in `found`.
-template <typename V, auto Matches = kernel_parts::matches_at>
+template <typename V, auto Matches = kernel_parts::matches_at, auto Costly = kernel_parts::compares_too_costly>
 bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t candidates, std::ptrdiff_t advanced,
                      std::size_t& misses, kernel_parts::pair_result& found) {
     for (; candidates != 0; candidates &= candidates - 1) {
@@ -66,7 +66,7 @@ bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t can
             found = {start, nullptr};
             return true;
         }
-        if (kernel_parts::compares_too_costly(++misses, p.bytes.size(), advanced)) {
+        if (Costly(++misses, p.bytes.size(), advanced)) {
             found = {nullptr, start + 1};
             return true;
         }
@@ -77,7 +77,7 @@ bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t can
 // A round tests the starts [s, s + 2 width), all at or before `last`, by both
 // filter bytes, with one test when none agrees; the full compare runs only
 // where both do.
-template <typename V, auto Matches, kernel_parts::pair_finder Rest, typename Filter>
+template <typename V, auto Matches, kernel_parts::pair_finder Rest, auto Costly, typename Filter>
 kernel_parts::pair_result find_filtered(const prepared_pattern& p, const char* from, const char* last, Filter filter) {
     const char* s = from;
     std::size_t misses = 0;
@@ -85,8 +85,8 @@ kernel_parts::pair_result find_filtered(const prepared_pattern& p, const char* f
     for (; last - s >= 2 * width<V> - 1; s += 2 * width<V>) {
         auto low = filter(s), high = filter(s + width<V>);
         if (V::marks(low | high) == 0) continue;
-        if (walk_candidates<V, Matches>(p, s, V::marks(low), s - from, misses, found) ||
-            walk_candidates<V, Matches>(p, s + width<V>, V::marks(high), s - from, misses, found))
+        if (walk_candidates<V, Matches, Costly>(p, s, V::marks(low), s - from, misses, found) ||
+            walk_candidates<V, Matches, Costly>(p, s + width<V>, V::marks(high), s - from, misses, found))
             return found;
     }
     return Rest(p, s, last);
@@ -109,15 +109,18 @@ struct pair_test {
 
 template <typename V>
 kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
-    return find_filtered<V, kernel_parts::matches_at, kernel_parts::find_pair_portable>(p, from, last, pair_test<V>(p));
+    return find_filtered<V, kernel_parts::matches_at, kernel_parts::find_pair_portable,
+                         kernel_parts::compares_too_costly>(p, from, last, pair_test<V>(p));
 }
 
 // The same for a pattern of every form: each filter byte takes any of its
-// values (three, the last repeated, unless both have one), and the full
-// compare each form.
-template <typename V, std::size_t Values>
+// values (as many as the one with more, the last repeated), a third byte
+// of one value is tested too where there is one, and the full compare
+// each form.
+template <typename V, std::size_t Values, bool Third>
 kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
     const forms_filter& f = p.forms->filter;
+    const auto third = splat<V>(f.third);
     typename V::bytes first[Values], second[Values];
     for (std::size_t k = 0; k < Values; ++k) {
         first[k] = splat<V>(f.first[k]);
@@ -130,17 +133,27 @@ kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char*
             first_passes |= a == first[k];
             second_passes |= b == second[k];
         }
+        if constexpr (Third) return first_passes & second_passes & (load<V>(at + f.third_offset) == third);
         return first_passes & second_passes;
     };
-    return find_filtered<V, kernel_parts::any_form_at, kernel_parts::find_forms_pair_portable>(p, from, last, filter);
+    return find_filtered<V, kernel_parts::any_form_at, kernel_parts::find_forms_pair_portable,
+                         kernel_parts::forms_compares_too_costly>(p, from, last, filter);
+}
+
+template <typename V, bool Third>
+const char* find_any_form_by_values(const prepared_pattern& p, const char* from, const char* end) {
+    using kernel_parts::find_any_form_with;
+    const forms_filter& f = p.forms->filter;
+    std::size_t values = f.first_count > f.second_count ? f.first_count : f.second_count;
+    if (values == 1) return find_any_form_with<find_forms_pair<V, 1, Third>>(p, from, end);
+    if (values == 2) return find_any_form_with<find_forms_pair<V, 2, Third>>(p, from, end);
+    return find_any_form_with<find_forms_pair<V, 3, Third>>(p, from, end);
 }
 
 template <typename V>
 const char* find_any_form(const prepared_pattern& p, const char* from, const char* end) {
-    using kernel_parts::find_any_form_with;
-    const forms_filter& f = p.forms->filter;
-    if (f.first_count == 1 && f.second_count == 1) return find_any_form_with<find_forms_pair<V, 1>>(p, from, end);
-    return find_any_form_with<find_forms_pair<V, 3>>(p, from, end);
+    if (p.forms->filter.has_third) return find_any_form_by_values<V, true>(p, from, end);
+    return find_any_form_by_values<V, false>(p, from, end);
 }
 
 template <typename V>

@@ -71,4 +71,35 @@ TEST(forms_scan_test, a_long_line_of_forms_finds_the_match_at_its_end) {
     }
 }
 
+// Patterns of one character and of thousands, and one that ends in a lead
+// byte alone, on lines whose last byte is a lead byte or that hold the
+// pattern's characters cut at every byte, on every path of the scan.
+TEST(forms_scan_test, patterns_of_one_character_and_of_thousands) {
+    std::string thousands;
+    for (int i = 0; i < 2500; ++i) thousands += i % 2 ? "\xfa\x40" : "\xee\xef";
+    const std::string patterns[] = {"\xfb\xfc", "\xfb\xfc\xfb", thousands};
+    std::mt19937 rng(3434);
+    for (int round = 0; round < 60; ++round) {
+        const std::string& pattern = patterns[static_cast<std::size_t>(round) % std::size(patterns)];
+        std::string text = "# 1990/05/01 (Tue) ---\r\n";
+        while (text.size() < 40000) {
+            text += ':';
+            for (std::size_t n = rng() % 3000; n > 0; --n)  // ⅰ in either code, a ⅱ among them now and then
+                text += n % 1000 == 0 ? "\xfa\x41" : rng() % 2 ? "\xee\xef" : "\xfa\x40";
+            if (rng() % 2 == 0) text += pattern;
+            const char* ends[] = {"\xee\xe0\xfb", "\xee", "\xfb\xfc"};  // a lead byte alone, or 髙 without one
+            text += ends[rng() % 3];
+            text += rng() % 2 ? "\r\n" : "\n";
+        }
+        test_support::scan_setup setup{.reader = {.piece_size = 1 + rng() % 5000, .seekable = round % 2 == 0}};
+        if (round % 3 == 0) setup.options.block_size = 1024 + rng() % 4096;  // shorter than the long lines
+        if (round % 3 == 1 && setup.reader.seekable) {
+            setup.options = {.parallel_from = test_support::always_parallel,
+                             .stretch_size = 1 + rng() % 6000,
+                             .threads = 1 + static_cast<unsigned>(rng() % 4)};
+        }
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,14 @@ std::string code_bytes(memo_text::cp932_code code) {
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
 }
 
-// A pattern made ready for the search, with the state it needs.
+// A pattern made ready for the search.
 struct ready_pattern {
     explicit ready_pattern(std::string text)
-        : bytes(std::move(text)), forms(finder::forms_of_pattern(bytes)), state(forms.words + 1) {
-        prepared = finder::prepare_pattern(bytes, forms, state.data());
-    }
+        : bytes(std::move(text)),
+          forms(finder::forms_of_pattern(bytes)),
+          prepared(finder::prepare_pattern(bytes, forms)) {}
     std::string bytes;
     finder::pattern_forms forms;
-    std::vector<std::uint64_t> state;
     finder::prepared_pattern prepared;
 };
 
@@ -131,6 +131,108 @@ TEST(pattern_forms_test, random_patterns_agree_with_the_reference) {
         if (p.forms.units.empty()) continue;
         SCOPED_TRACE(round);
         expect_found_as_reference(p, text);
+    }
+}
+
+// Every mix of the forms of the pattern's characters, each searched as
+// plain bytes: an oracle that shares nothing with the search but the groups.
+std::size_t first_of_every_mix(const std::string& pattern, std::span<const finder::form_unit> units,
+                               std::string_view text) {
+    std::size_t best = std::string_view::npos;
+    std::vector<std::size_t> choice(units.size(), 0);
+    for (;;) {
+        std::string mix = pattern;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            memo_text::cp932_code code = memo_text::cp932_form_groups[units[u].group][choice[u]];
+            mix.replace(units[u].offset, 2, code_bytes(code));
+        }
+        best = std::min(best, text.find(mix));
+        std::size_t u = 0;
+        for (; u < units.size(); ++u) {
+            std::size_t forms = memo_text::cp932_form_groups[units[u].group][2] == 0 ? 2 : 3;
+            if (++choice[u] < forms) break;
+            choice[u] = 0;
+        }
+        if (u == units.size()) return best;
+    }
+}
+
+// Random patterns of up to four characters with other codes, a lead byte
+// ending some of them alone, in texts of those characters cut at every
+// byte, some past the linear search's first window: each search variant,
+// the fallback alone and the reference against every mix searched plainly.
+TEST(pattern_forms_test, every_mix_searched_plainly_agrees) {
+    const std::vector<std::string> pieces = {"\xee\xef", "\xfa\x40", "\x81\xe6", "\x87\x9a", "\xfa\x5b",
+                                             "\xfb\xfc", "\xee\xe0", "\x8b\xb4", "a",        "\xfa",
+                                             "\xee",     "\x40",     "\xe0",     "\n"};
+    std::mt19937 rng(34);
+    for (int round = 0; round < 3000; ++round) {
+        std::string pattern;
+        for (std::size_t n = 1 + rng() % 4; n > 0; --n) pattern += pieces[rng() % 8];
+        if (rng() % 4 == 0) pattern += "\xfb";
+        std::string text;
+        std::size_t size = round % 10 == 0 ? 4000 + rng() % 600 : rng() % 300;
+        while (text.size() < size) text += rng() % 40 == 0 ? pattern : pieces[rng() % pieces.size()];
+        ready_pattern p(pattern);
+        if (p.forms.units.empty()) continue;
+        SCOPED_TRACE(round);
+        ASSERT_EQ(test_support::find_any_form(p.bytes, text), first_of_every_mix(p.bytes, p.forms.units, text));
+        expect_found_as_reference(p, text);
+    }
+}
+
+// Where the linear search may slip: a match of one character or of
+// thousands, one that starts on a character's second byte, a lead byte
+// alone at the end of the text, and matches on each side of the edges of
+// its windows, which double from 8 times the pattern's bytes and 4096.
+TEST(pattern_forms_test, the_linear_search_at_its_edges) {
+    auto i_mixed = [](std::size_t count, unsigned seed) {
+        std::string run;
+        for (std::size_t i = 0; i < count; ++i) run += (i * 7 + seed) % 3 ? "\xee\xef" : "\xfa\x40";
+        return run;
+    };
+    std::string thousands;
+    for (int i = 0; i < 3000; ++i) thousands += "\xfa\x40";
+    const std::string one = "\xfb\xfc";  // 髙
+    const struct {
+        std::string pattern;
+        std::string text;
+    } cases[] = {
+        {one, std::string(5000, 'q') + "\xee\xe0"},
+        {one, "\xee\xee\xe0"},                   // on the second byte of EE EE
+        {one, std::string(4200, 'q') + "\xee"},  // a lead byte alone at the end: no match
+        {one + "\xfb", "q\xee\xe0\xfb"},         // a pattern that ends in a lead byte alone
+        {one + "\xfb", "q\xee\xe0"},
+        {one + "\xfb", std::string(4200, 'q') + "\xee\xe0\xfb\xfc"},
+        {"a" + one, "\xee" + std::string("a\xfb\xfc")},  // after a lone lead byte
+        {thousands, i_mixed(2999, 1) + "\xfa\x41" + i_mixed(3000, 2)},
+        {thousands, i_mixed(2999, 1) + "\xfa\x41" + i_mixed(2999, 2)},
+        {thousands, "\xee" + i_mixed(9000, 3)},  // every run of 3000 in a longer one
+    };
+    for (const auto& c : cases) {
+        ready_pattern p(c.pattern);
+        SCOPED_TRACE(c.text.substr(0, 40));
+        expect_found_as_reference(p, c.text);
+    }
+    // A lead byte that ends the range, the byte past it completing a form: no match.
+    ready_pattern taka(one);
+    const std::string cut = std::string(4200, 'q') + "\xee\xe0";
+    const char* cut_end = cut.data() + cut.size() - 1;
+    EXPECT_EQ(finder::kernel_parts::find_any_form_linear(taka.prepared, cut.data(), cut_end), nullptr);
+    for (const auto& kernels : finder::available_search_kernels())
+        EXPECT_EQ(kernels.find_any_form(taka.prepared, cut.data(), cut_end), nullptr) << kernels.name;
+    // One match, moved across the first window's end and the second's.
+    const std::string pattern = "a\xfa\x40\xfb\xfc";
+    ready_pattern p(pattern);
+    const std::size_t window = 8 * pattern.size() + 4096;
+    for (std::size_t edge : {window, 3 * window}) {
+        for (std::size_t at = edge - pattern.size() - 2; at <= edge + 2; ++at) {
+            std::string text(at, '\xee');  // lead bytes: the parse from each start differs
+            text += "a\xee\xef\xee\xe0" + std::string(50, 'a');
+            SCOPED_TRACE(at);
+            ASSERT_EQ(test_support::find_any_form(pattern, text), at);
+            expect_found_as_reference(p, text);
+        }
     }
 }
 
