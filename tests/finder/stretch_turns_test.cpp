@@ -157,4 +157,15 @@ TEST_F(turns_test, the_end_of_the_file_in_a_stretch_ends_the_text_after_it) {
     EXPECT_FALSE(now().stopped);
 }
 
+#ifndef NDEBUG
+// Where assertions are on, every change is checked: a stretch that has come
+// to rest (finished twice, say) takes no other step.
+TEST_F(turns_test, a_stretch_at_rest_takes_no_other_step) {
+    done(1, 120, 230);
+    EXPECT_DEATH(turns.finish_without_boundary(1), "legal steps");
+    EXPECT_DEATH(turns.hold_output(1, 230), "legal steps");
+    EXPECT_DEATH(turns.finish_failed(1, scan_result::read_error), "legal steps");
+}
+#endif
+
 }  // namespace
