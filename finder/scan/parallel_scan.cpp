@@ -42,15 +42,14 @@
 // Near the end of the file the stretches shrink with what is left, down to
 // the small size, so that the threads run out of work together.
 //
-// The turn protocol is in stretch_turns.h, the view of one stretch in
-// stretch_view.h; this file cuts the file, starts the threads and hands
-// out the stretches.
+// The turn protocol and the claims of stretches are in stretch_turns.h, the
+// view of one stretch in stretch_view.h; this file sizes the stretches,
+// makes the memory and starts the threads.
 #include "finder/scan/parallel_scan.h"
 
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -83,8 +82,6 @@ constexpr unsigned threads_when_pressed = 4;
 constexpr std::uint64_t stretches_per_thread = 4;
 constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
-// A claim takes at most this share of what is left for each thread.
-constexpr std::uint64_t end_shares_per_thread = 2;
 
 // All the memory one thread uses, made whole before any helper starts.
 struct worker_memory {
@@ -92,14 +89,6 @@ struct worker_memory {
     platform::text_output out;
     std::string held;
     std::unique_ptr<char[]> piece;  // for the search of a stretch's first boundary
-};
-
-// A stretch handed to a thread: [begin, next) of the file, its first
-// boundary still to be found, or known to be at `begin` when it is scanned
-// again.
-struct claimed_stretch {
-    std::uint64_t index, begin, next;
-    bool start_known;
 };
 
 void scan_stretch(run& shared, worker_memory& memory, const claimed_stretch& claimed) {
@@ -110,56 +99,23 @@ void scan_stretch(run& shared, worker_memory& memory, const claimed_stretch& cla
     boundary_walk walk = end_walk(shared, first.at, claimed.next);
     stretch part{shared, claimed.index, first.at, first.at, walk, walk.next, memory.held};
     if (first.what == record_boundary::read_error)
-        return finish_failed(shared.turns, part.index, scan_result::read_error);
-    if (first.what == record_boundary::none) return finish_without_boundary(shared.turns, part.index);
-    record_start(shared.turns, part.index, part.start);
+        return shared.turns.finish_failed(part.index, scan_result::read_error);
+    if (first.what == record_boundary::none) return shared.turns.finish_without_boundary(part.index);
+    shared.turns.record_start(part.index, part.start);
     platform::text_output& out = memory.out;
     platform::retarget(out, deliver, &part);
     scan_result result = scan_records_in(memory.scan, shared.mode, shared.pattern, stretch_source(part), out);
     if (result == scan_result::ok && !platform::flush(out)) result = scan_result::output_failed;
     if (part.never_written) return;                    // no part of the text, or the run has stopped
     if (result == scan_result::output_failed) return;  // the output failed: the run has stopped
-    if (result != scan_result::ok) return finish_failed(shared.turns, part.index, result);
+    if (result != scan_result::ok) return shared.turns.finish_failed(part.index, result);
     finish_scanned(part);
-}
-
-// How much the next claim takes: the run's stretch size, or near the end a
-// share of what is left, a multiple of the small size and at least that.
-// `turns.lock` is held.
-std::uint64_t claim_size_locked(const run& shared) {
-    std::uint64_t share = (shared.file.size - shared.cursor) / (end_shares_per_thread * shared.threads);
-    share -= share % shared.small_stretch;
-    return std::clamp(share, shared.small_stretch, shared.next_size);
-}
-
-// The next stretch for thread `worker` to scan: the one at the turn where
-// it is to be scanned again, which any thread takes, or the next in the
-// order of the text; false when there is none left, the run has stopped or
-// its text has ended, or the output presses and this thread is one too
-// many. It waits while the ring of records is full.
-bool claim(run& shared, std::size_t worker, claimed_stretch& claimed) {
-    stretch_turns& turns = shared.turns;
-    std::unique_lock<std::mutex> hold(turns.lock);
-    auto nothing_left = [&] {
-        return turns.stopped || shared.cursor >= shared.file.size || turns.claimed >= turns.text_ends_before ||
-               (shared.pressed && worker >= threads_when_pressed);
-    };
-    turns.turn_passed.wait(
-        hold, [&] { return turns.again || nothing_left() || turns.claimed < turns.turn + stretches_ahead; });
-    claimed.start_known = claim_again_locked(turns, claimed.index, claimed.begin, claimed.next);
-    if (claimed.start_known) return true;
-    if (nothing_left()) return false;
-    claimed.begin = shared.cursor;
-    claimed.next = shared.cursor = std::min(shared.file.size, shared.cursor + claim_size_locked(shared));
-    claimed.index = claim_next_locked(turns, claimed.next);
-    if (shared.cursor >= shared.file.size) turns.turn_passed.notify_all();  // none left: no thread waits to claim
-    return true;
 }
 
 // What thread `worker` does (0 is the one that started the scan, which
 // never stops early): stretch after stretch, as long as there are any.
 void work(run& shared, worker_memory& memory, std::size_t worker) {
-    for (claimed_stretch claimed{}; claim(shared, worker, claimed);) scan_stretch(shared, memory, claimed);
+    for (claimed_stretch claimed{}; shared.turns.claim(worker, claimed);) scan_stretch(shared, memory, claimed);
 }
 
 // One thread's memory, whole; false when there is not enough of it.
@@ -238,9 +194,8 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
                                                     : std::max(smallest_stretch, size / pressure_shrink);
     size -= size % small;  // stretches meet only at multiples of the small size
     run shared{mode, pattern, source, out, options, small};
-    shared.next_size = size;
     std::vector<std::unique_ptr<worker_memory>> workers;
-    if (make_turns(shared.turns)) workers = make_workers(shared, threads);
+    if (shared.turns.make_ring()) workers = make_workers(shared, threads);
     // Without memory for every thread's part, or without the threads, the
     // file is scanned the one-thread way: in memory of its own where there
     // is none for the threads, otherwise in the first thread's.
@@ -248,15 +203,16 @@ scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, t
     bool alone_is_asked = options.threads == 1;
     if (workers.size() < threads && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    shared.threads = static_cast<unsigned>(workers.size());
+    shared.turns.plan_claims({source.size, size, small, static_cast<unsigned>(workers.size()), threads_when_pressed});
     std::thread first_helper;
     std::vector<std::thread> other_helpers;
     if (!start_helpers(shared, workers, first_helper, other_helpers) && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     work(shared, *workers.front(), 0);
     if (first_helper.joinable()) first_helper.join();
-    if (shared.turns.result == scan_result::output_failed) platform::fail(out);
-    return shared.turns.result;
+    scan_result result = shared.turns.result();
+    if (result == scan_result::output_failed) platform::fail(out);
+    return result;
 }
 
 }  // namespace finder

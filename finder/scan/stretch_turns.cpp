@@ -1,35 +1,213 @@
 #include "finder/scan/stretch_turns.h"
 
+#include <algorithm>
+#include <cassert>
 #include <new>
 
 namespace finder {
 
 namespace {
 
+// A claim takes at most this share of what is left for each thread.
+constexpr std::uint64_t end_shares_per_thread = 2;
+
+#ifndef NDEBUG
+// The steps a claimed stretch's state may take, besides being scanned again
+// from the start: a scan comes to rest, or holds its output and then is done.
+bool is_legal_step(stretch_state from, stretch_state to) {
+    if (from == to || from == stretch_state::scanning) return true;
+    return from == stretch_state::holding && to == stretch_state::done;
+}
+#endif
+
+}  // namespace
+
+bool stretch_turns::make_ring() {
+    checked_lock hold(lock_);
+    records_.reset(new (std::nothrow) stretch_record[stretches_ahead]);
+    return records_ != nullptr;
+}
+
+void stretch_turns::plan_claims(const claim_plan& plan) {
+    checked_lock hold(lock_);
+    plan_ = plan;
+    next_size_ = plan.large;
+}
+
+stretch_record& stretch_turns::record_of_locked(std::uint64_t index) { return records_[index % stretches_ahead]; }
+
+bool stretch_turns::nothing_left_locked(std::size_t worker) const {
+    return stopped_ || cursor_ >= plan_.file_size || claimed_ >= text_ends_before_ ||
+           (pressed_ && worker >= plan_.threads_when_pressed);
+}
+
+// How much the next claim takes: the run's stretch size, or near the end a
+// share of what is left, a multiple of the small size and at least that.
+std::uint64_t stretch_turns::claim_size_locked() const {
+    std::uint64_t share = (plan_.file_size - cursor_) / (end_shares_per_thread * plan_.threads);
+    share -= share % plan_.small;
+    return std::clamp(share, plan_.small, next_size_);
+}
+
+bool stretch_turns::claim(std::size_t worker, claimed_stretch& claimed) {
+    checked_lock hold(lock_);
+    while (!again_ && !nothing_left_locked(worker) && claimed_ >= turn_ + stretches_ahead) hold.wait(turn_passed_);
+    claimed.start_known = claim_again_locked(claimed);
+    if (!claimed.start_known) {
+        if (nothing_left_locked(worker)) return false;
+        claim_next_locked(claimed);
+    }
+    check_turns_locked();
+    return true;
+}
+
+// Takes the stretch at the turn that is to be scanned again, if there is
+// one and the run goes on.
+bool stretch_turns::claim_again_locked(claimed_stretch& claimed) {
+    if (!again_ || stopped_) return false;
+    again_ = false;
+    const stretch_record& record = record_of_locked(turn_);
+    claimed.index = turn_;
+    claimed.begin = record.start;
+    claimed.next = record.limit;
+    return true;
+}
+
+// The next stretch in the order of the text; its record is where the one a
+// ring before it had its own, which the turn has passed.
+void stretch_turns::claim_next_locked(claimed_stretch& claimed) {
+    claimed.begin = cursor_;
+    claimed.next = cursor_ = std::min(plan_.file_size, cursor_ + claim_size_locked());
+    claimed.index = claimed_++;
+    record_of_locked(claimed.index) = {};
+    record_of_locked(claimed.index).limit = claimed.next;
+    if (cursor_ >= plan_.file_size) turn_passed_.notify_all();  // none left: no thread waits to claim
+}
+
+void stretch_turns::press() {
+    checked_lock hold(lock_);
+    next_size_ = std::min(next_size_, plan_.small);
+    pressed_ = true;
+}
+
+void stretch_turns::record_start(std::uint64_t index, std::uint64_t start) {
+    checked_lock hold(lock_);
+    stretch_record& record = record_of_locked(index);
+    record.start_known = true;
+    record.start = start;
+    check_turns_locked();
+}
+
+// Where stretch `index` stands: its turn has come, is yet to come, or never
+// will (a failure, or the text ended before it).
+turn_state stretch_turns::turn_of_locked(std::uint64_t index) const {
+    if (stopped_ || index >= text_ends_before_) return turn_state::never;
+    return turn_ == index ? turn_state::now : turn_state::later;
+}
+
+turn_state stretch_turns::take_turn_locked(std::uint64_t index, std::uint64_t start) {
+    turn_state state = turn_of_locked(index);
+    if (state != turn_state::now) return state;
+    return admit_to_text_locked(start) ? state : turn_state::never;
+}
+
+turn_state stretch_turns::take_turn(std::uint64_t index, std::uint64_t start) {
+    checked_lock hold(lock_);
+    turn_state state = take_turn_locked(index, start);
+    check_turns_locked();
+    return state;
+}
+
+turn_state stretch_turns::wait_for_turn(std::uint64_t index, std::uint64_t start) {
+    checked_lock hold(lock_);
+    while (turn_of_locked(index) == turn_state::later) hold.wait(turn_passed_);
+    turn_state state = take_turn_locked(index, start);
+    check_turns_locked();
+    return state;
+}
+
+void stretch_turns::end_text_before_locked(std::uint64_t index) {
+    lower_to(text_ends_before_, index);
+    turn_passed_.notify_all();
+}
+
+void stretch_turns::end_text_before(std::uint64_t index) {
+    checked_lock hold(lock_);
+    end_text_before_locked(index);
+    check_turns_locked();
+}
+
+void stretch_turns::end_text_at_ctrl_z(std::uint64_t index, std::uint64_t start) {
+    checked_lock hold(lock_);
+    if (turn_ == index && start == written_to_)
+        end_text_before_locked(index + 1);
+    else
+        record_of_locked(index).ends_text = true;
+    check_turns_locked();
+}
+
+void stretch_turns::hold_output(std::uint64_t index, std::uint64_t end) {
+    checked_lock hold(lock_);
+    stretch_record& record = record_of_locked(index);
+    record.end = end;
+    record.state = stretch_state::holding;
+    check_turns_locked();
+}
+
+// Stretch `index` has come to rest in `state`, on its own thread; if it is
+// at the turn, the turn moves on from it.
+void stretch_turns::come_to_rest_locked(std::uint64_t index, stretch_state state) {
+    record_of_locked(index).state = state;
+    if (turn_ == index) settle_turn_locked();
+}
+
+void stretch_turns::finish_done(std::uint64_t index, std::uint64_t end) {
+    checked_lock hold(lock_);
+    record_of_locked(index).end = end;
+    come_to_rest_locked(index, stretch_state::done);
+    check_turns_locked();
+}
+
+void stretch_turns::finish_failed(std::uint64_t index, scan_result failure) {
+    checked_lock hold(lock_);
+    record_of_locked(index).failure = failure;
+    come_to_rest_locked(index, stretch_state::failed);
+    check_turns_locked();
+}
+
+void stretch_turns::finish_without_boundary(std::uint64_t index) {
+    checked_lock hold(lock_);
+    come_to_rest_locked(index, stretch_state::no_boundary);
+    check_turns_locked();
+}
+
 // The stretch at the turn disagrees with the text written so far about
 // the bytes at its seam: its work is dropped, and it is to be scanned again
 // from where that text ends, by the next thread to claim work.
-void scan_again(stretch_turns& turns) {
-    stretch_record& record = record_of(turns, turns.turn);
+void stretch_turns::scan_again_locked() {
+    stretch_record& record = record_of_locked(turn_);
     stretch_record again{};
     again.start_known = true;
-    again.start = turns.written_to;
+    again.start = written_to_;
     again.limit = record.limit;
     record = again;
-    turns.again = true;
-    turns.turn_passed.notify_all();
+    again_ = true;
+    turn_passed_.notify_all();
 }
 
 // The one rule for the stretch at the turn, scanned from `start`: it is
 // admitted to the text only where it starts where the text written so far
 // ends; otherwise it is scanned again from there. Returns whether it was
 // admitted; one that read a Ctrl-Z then ends the text.
-bool admit_to_text(stretch_turns& turns, std::uint64_t start) {
-    if (start != turns.written_to) {
-        scan_again(turns);
+bool stretch_turns::admit_to_text_locked(std::uint64_t start) {
+    if (start != written_to_) {
+        scan_again_locked();
         return false;
     }
-    if (record_of(turns, turns.turn).ends_text) end_text_before(turns, turns.turn + 1);
+    stretch_record& record = record_of_locked(turn_);
+    record.admitted = true;
+    record.admitted_start = start;
+    if (record.ends_text) end_text_before_locked(turn_ + 1);
     return true;
 }
 
@@ -37,117 +215,87 @@ bool admit_to_text(stretch_turns& turns, std::uint64_t start) {
 // changed: it passes over every stretch that is done, that covers nothing,
 // or that the text ends before, and stops at one whose thread still works
 // on it, or that is to be scanned again. A failed one fails the run there.
-// Called by the thread of the stretch at the turn.
-void settle_turn(stretch_turns& turns) {
-    while (!turns.stopped && turns.turn < turns.claimed && turns.turn < turns.text_ends_before) {
-        const stretch_record& at = record_of(turns, turns.turn);
+// Called on the thread of the stretch at the turn, as it comes to rest.
+void stretch_turns::settle_turn_locked() {
+    while (!stopped_ && turn_ < claimed_ && turn_ < text_ends_before_) {
+        const stretch_record& at = record_of_locked(turn_);
         if (at.state == stretch_state::scanning || at.state == stretch_state::holding) break;
         // Covering nothing, it must lie inside the scan before: that one's
         // boundary is past the first empty line that starts after it.
-        if (at.state == stretch_state::no_boundary && turns.written_to <= at.limit) {
-            scan_again(turns);
+        if (at.state == stretch_state::no_boundary && written_to_ <= at.limit) {
+            scan_again_locked();
             break;
         }
         bool covers = at.state != stretch_state::no_boundary && at.start_known;
-        if (covers && !admit_to_text(turns, at.start)) break;
+        if (covers && !admit_to_text_locked(at.start)) break;
         if (at.state == stretch_state::failed) {
-            stop_locked(turns, at.failure);
+            stop_locked(at.failure);
             break;
         }
-        if (at.state == stretch_state::done) turns.written_to = at.end;
-        ++turns.turn;
+        if (at.state == stretch_state::done) written_to_ = at.end;
+        ++turn_;
     }
-    turns.turn_passed.notify_all();
+    turn_passed_.notify_all();
 }
 
-}  // namespace
-
-bool make_turns(stretch_turns& turns) {
-    turns.records.reset(new (std::nothrow) stretch_record[stretches_ahead]);
-    return turns.records != nullptr;
+void stretch_turns::stop_locked(scan_result why) {
+    if (!stopped_) result_ = why;
+    stopped_ = true;
+    turn_passed_.notify_all();
 }
 
-stretch_record& record_of(stretch_turns& turns, std::uint64_t index) { return turns.records[index % stretches_ahead]; }
+void stretch_turns::stop(scan_result why) {
+    checked_lock hold(lock_);
+    stop_locked(why);
+    check_turns_locked();
+}
+
+scan_result stretch_turns::result() const {
+    checked_lock hold(lock_);
+    return result_;
+}
+
+turns_snapshot stretch_turns::snapshot() const {
+    checked_lock hold(lock_);
+    return {claimed_, turn_, written_to_, text_ends_before_, again_, stopped_, result_};
+}
+
+stretch_record stretch_turns::record(std::uint64_t index) const {
+    checked_lock hold(lock_);
+    return records_[index % stretches_ahead];
+}
+
+// The protocol's invariants, checked after every change where assertions are
+// on: against what the last check saw, for the stretches from the turn on.
+void stretch_turns::check_turns_locked() {
+#ifndef NDEBUG
+    assert(turn_ <= claimed_ && claimed_ <= turn_ + stretches_ahead && "turn <= claimed <= turn + ring size");
+    assert(turn_ >= checked_.turn && "the turn never goes back");
+    assert(written_to_ >= checked_.written_to && "the text written so far never shrinks");
+    for (std::uint64_t index = turn_; index < claimed_; ++index) {
+        const stretch_record& record = record_of_locked(index);
+        stretch_state& seen = checked_.states[index % stretches_ahead];
+        bool claimed_since = index >= checked_.claimed;
+        bool scanned_again = index == turn_ && again_ && record.state == stretch_state::scanning;
+        assert((claimed_since ? record.state == stretch_state::scanning
+                              : is_legal_step(seen, record.state) || scanned_again) &&
+               "a stretch's state takes only legal steps");
+        assert((!record.admitted || (index == turn_ && record.admitted_start == written_to_)) &&
+               "only the stretch at the turn is admitted, from where the text written so far ends");
+        seen = record.state;
+    }
+    assert((!again_ || record_of_locked(turn_).start == written_to_) &&
+           "a stretch scanned again starts where the text written so far ends");
+    checked_.claimed = claimed_;
+    checked_.turn = turn_;
+    checked_.written_to = written_to_;
+#endif
+}
 
 void lower_to(std::atomic<std::uint64_t>& value, std::uint64_t to) {
     for (std::uint64_t now = value.load(std::memory_order_relaxed);
          to < now && !value.compare_exchange_weak(now, to, std::memory_order_relaxed);) {
     }
-}
-
-std::uint64_t claim_next_locked(stretch_turns& turns, std::uint64_t limit) {
-    std::uint64_t index = turns.claimed++;
-    record_of(turns, index) = {};
-    record_of(turns, index).limit = limit;
-    return index;
-}
-
-bool claim_again_locked(stretch_turns& turns, std::uint64_t& index, std::uint64_t& start, std::uint64_t& limit) {
-    if (!turns.again || turns.stopped) return false;
-    turns.again = false;
-    const stretch_record& record = record_of(turns, turns.turn);
-    index = turns.turn;
-    start = record.start;
-    limit = record.limit;
-    return true;
-}
-
-void stop_locked(stretch_turns& turns, scan_result why) {
-    if (!turns.stopped) turns.result = why;
-    turns.stopped = true;
-    turns.turn_passed.notify_all();
-}
-
-void stop(stretch_turns& turns, scan_result why) {
-    std::lock_guard<std::mutex> hold(turns.lock);
-    stop_locked(turns, why);
-}
-
-void end_text_before(stretch_turns& turns, std::uint64_t index) {
-    lower_to(turns.text_ends_before, index);
-    turns.turn_passed.notify_all();
-}
-
-turn_state turn_of_locked(const stretch_turns& turns, std::uint64_t index) {
-    if (turns.stopped || index >= turns.text_ends_before) return turn_state::never;
-    return turns.turn == index ? turn_state::now : turn_state::later;
-}
-
-turn_state take_turn_locked(stretch_turns& turns, std::uint64_t index, std::uint64_t start) {
-    turn_state state = turn_of_locked(turns, index);
-    if (state != turn_state::now) return state;
-    return admit_to_text(turns, start) ? state : turn_state::never;
-}
-
-void record_start(stretch_turns& turns, std::uint64_t index, std::uint64_t start) {
-    std::lock_guard<std::mutex> hold(turns.lock);
-    stretch_record& record = record_of(turns, index);
-    record.start_known = true;
-    record.start = start;
-}
-
-void end_text_at_ctrl_z(stretch_turns& turns, std::uint64_t index, std::uint64_t start) {
-    std::lock_guard<std::mutex> hold(turns.lock);
-    if (turns.turn == index && start == turns.written_to)
-        end_text_before(turns, index + 1);
-    else
-        record_of(turns, index).ends_text = true;
-}
-
-void set_state_locked(stretch_turns& turns, std::uint64_t index, stretch_state state) {
-    record_of(turns, index).state = state;
-    if (turns.turn == index) settle_turn(turns);
-}
-
-void finish_failed(stretch_turns& turns, std::uint64_t index, scan_result failure) {
-    std::lock_guard<std::mutex> hold(turns.lock);
-    record_of(turns, index).failure = failure;
-    set_state_locked(turns, index, stretch_state::failed);
-}
-
-void finish_without_boundary(stretch_turns& turns, std::uint64_t index) {
-    std::lock_guard<std::mutex> hold(turns.lock);
-    set_state_locked(turns, index, stretch_state::no_boundary);
 }
 
 }  // namespace finder

@@ -1,24 +1,28 @@
-// The turn protocol of the parallel scan: stretches are scanned at once, out
-// of order, and their output goes out in the order of the text. The turn
-// passes from stretch to stretch; the records say where each claimed
-// stretch stands, and the one rule of `admit_to_text` decides whether the
-// stretch at the turn continues the text written so far.
+// The turn protocol of the parallel scan: stretches are claimed, scanned at
+// once, out of order, and their output goes out in the order of the text.
+// The turn passes from stretch to stretch; the records say where each
+// claimed stretch stands, and the one rule of `admit_to_text` decides
+// whether the stretch at the turn continues the text written so far.
 //
-// Ownership: only the thread whose stretch holds the turn writes to the
-// output, and only it moves `turn` and `written_to` (under `lock`, so that
-// the others see them). Writes need no lock, and a stretch keeps the turn
-// until its thread passes it on.
+// Ownership: the claims, the records, the turn and the text written so far
+// change only here, under `lock_`. A stretch comes to rest (done, no
+// boundary, failed) only on its own thread, and the turn moves on only when
+// the stretch at it comes to rest: so only the thread of the stretch at the
+// turn moves `turn_` and `written_to_`, whether or not that stretch took the
+// turn to write. Taking the turn (take_turn, wait_for_turn) gives the right
+// to write to the output, with no lock, until the stretch comes to rest.
 //
-// Plain state under one lock: no files and no threads of its own, so a test
-// can drive it alone.
+// No files and no threads of its own, so a test can drive it alone. Builds
+// with assertions check the protocol's invariants after every change.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
+#include "finder/scan/checked_mutex.h"
 #include "finder/scan/scan_types.h"
 
 namespace finder {
@@ -41,80 +45,144 @@ struct stretch_record {
     stretch_state state = stretch_state::scanning;
     bool start_known = false;  // its first boundary was found, at `start`
     bool ends_text = false;    // a Ctrl-Z was read in it: the text ends after it, once it is admitted
+    bool admitted = false;     // at the turn, it was found to continue the text, from `admitted_start`
     std::uint64_t start = 0, end = 0;
     std::uint64_t limit = 0;  // where its share of the file ends: its first boundary starts before it
+    std::uint64_t admitted_start = 0;
     scan_result failure = scan_result::ok;
-};
-
-struct stretch_turns {
-    std::unique_ptr<stretch_record[]> records;  // stretch i's is at i % stretches_ahead
-    std::mutex lock{};
-    std::condition_variable turn_passed{};  // the turn moved, the text ended, or the run stopped
-    // Guarded by `lock`:
-    std::uint64_t claimed = 0;     // stretches handed out so far
-    std::uint64_t turn = 0;        // the stretch whose output goes out now
-    std::uint64_t written_to = 0;  // where the text written so far ends
-    bool again = false;            // the stretch at the turn is to be scanned again, from `written_to`
-    scan_result result = scan_result::ok;
-    // Written under `lock`; atomic, since every read looks at them without it:
-    std::atomic<bool> stopped{false};                         // a failure: every thread stops, and its reads
-    std::atomic<std::uint64_t> text_ends_before{UINT64_MAX};  // the first stretch that is no part of the text
 };
 
 enum class turn_state { now, later, never };
 
-// The ring of records; false when there is no memory for it.
-bool make_turns(stretch_turns& turns);
+// A stretch handed to a thread: [begin, next) of the file, its first
+// boundary still to be found, or known to be at `begin` when it is scanned
+// again.
+struct claimed_stretch {
+    std::uint64_t index, begin, next;
+    bool start_known;
+};
 
-stretch_record& record_of(stretch_turns& turns, std::uint64_t index);
+// How a run's file is handed out, fixed before its threads start.
+struct claim_plan {
+    std::uint64_t file_size = 0;
+    std::uint64_t large = 0;            // a stretch's size until the output presses
+    std::uint64_t small = 0;            // its size once it presses; every stretch is a multiple
+    unsigned threads = 1;               // how many claim: the claims near the end share out what is left
+    unsigned threads_when_pressed = 1;  // how many go on claiming once the output presses
+};
+
+// The protocol's state, seen at one moment.
+struct turns_snapshot {
+    std::uint64_t claimed, turn, written_to, text_ends_before;
+    bool again, stopped;
+    scan_result result;
+};
+
+class stretch_turns {
+public:
+    // The ring of records; false when there is no memory for it.
+    bool make_ring() MEMO_EXCLUDES(lock_);
+    // Before the threads start.
+    void plan_claims(const claim_plan& plan) MEMO_EXCLUDES(lock_);
+
+    // The next stretch for thread `worker` (0 is the one that began the
+    // run): the one at the turn where it is to be scanned again, which any
+    // thread takes, or the next in the order of the text. False when there
+    // is none left, the run has stopped or its text has ended, or the
+    // output presses and this thread is one too many. It waits while the
+    // ring of records is full.
+    bool claim(std::size_t worker, claimed_stretch& claimed) MEMO_EXCLUDES(lock_);
+
+    // A stretch had to wait with its output full: later ones are small, and
+    // the threads past the first few claim no more.
+    void press() MEMO_EXCLUDES(lock_);
+
+    // The first boundary of stretch `index` is known: the turn can judge it before it is done.
+    void record_start(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+
+    // Takes the turn for stretch `index`, scanned from `start`, once it has
+    // come and where the stretch continues the text: `now` means it holds
+    // the turn. A stretch that does not continue it is to be scanned again,
+    // and this scan of it never gets the turn.
+    turn_state take_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+    // The same once its turn is no longer to come: `now` or `never`.
+    turn_state wait_for_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+
+    // Nothing from stretch `index` on is part of the text.
+    void end_text_before(std::uint64_t index) MEMO_EXCLUDES(lock_);
+    // A Ctrl-Z was read in stretch `index`, scanned from `start`: the text
+    // ends after it, at once where it continues the text written so far,
+    // otherwise once it is admitted.
+    void end_text_at_ctrl_z(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+
+    // Stretch `index` is scanned to `end` and waits for its turn to write what it holds.
+    void hold_output(std::uint64_t index, std::uint64_t end) MEMO_EXCLUDES(lock_);
+    // Stretch `index` is scanned to `end` with nothing left to write: the
+    // turn passes over it. These three bring a stretch to rest; if it is at
+    // the turn, the turn moves on from it.
+    void finish_done(std::uint64_t index, std::uint64_t end) MEMO_EXCLUDES(lock_);
+    // Its scan failed. That fails the run once the turn reaches it, unless
+    // the text ends before it or it is scanned again.
+    void finish_failed(std::uint64_t index, scan_result failure) MEMO_EXCLUDES(lock_);
+    // It has no boundary: the turn passes over it.
+    void finish_without_boundary(std::uint64_t index) MEMO_EXCLUDES(lock_);
+
+    // A failure: every thread stops, the first failure is the run's.
+    void stop(scan_result why) MEMO_EXCLUDES(lock_);
+
+    // Read without the lock, as often as every read of the file: a stop,
+    // and whether stretch `index` lies past the end of the text.
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
+    bool past_text(std::uint64_t index) const { return index >= text_ends_before_.load(std::memory_order_relaxed); }
+    // Whether stretch `index` is at the turn, read without the lock: only
+    // for the thread that holds the turn, which no other thread moves.
+    bool at_turn_unlocked(std::uint64_t index) const MEMO_NO_THREAD_SAFETY_ANALYSIS { return turn_ == index; }
+
+    scan_result result() const MEMO_EXCLUDES(lock_);
+    turns_snapshot snapshot() const MEMO_EXCLUDES(lock_);
+    stretch_record record(std::uint64_t index) const MEMO_EXCLUDES(lock_);
+
+private:
+    stretch_record& record_of_locked(std::uint64_t index) MEMO_REQUIRES(lock_);
+    bool nothing_left_locked(std::size_t worker) const MEMO_REQUIRES(lock_);
+    std::uint64_t claim_size_locked() const MEMO_REQUIRES(lock_);
+    bool claim_again_locked(claimed_stretch& claimed) MEMO_REQUIRES(lock_);
+    void claim_next_locked(claimed_stretch& claimed) MEMO_REQUIRES(lock_);
+    turn_state turn_of_locked(std::uint64_t index) const MEMO_REQUIRES(lock_);
+    turn_state take_turn_locked(std::uint64_t index, std::uint64_t start) MEMO_REQUIRES(lock_);
+    void end_text_before_locked(std::uint64_t index) MEMO_REQUIRES(lock_);
+    void come_to_rest_locked(std::uint64_t index, stretch_state state) MEMO_REQUIRES(lock_);
+    void scan_again_locked() MEMO_REQUIRES(lock_);
+    bool admit_to_text_locked(std::uint64_t start) MEMO_REQUIRES(lock_);
+    void settle_turn_locked() MEMO_REQUIRES(lock_);
+    void stop_locked(scan_result why) MEMO_REQUIRES(lock_);
+    void check_turns_locked() MEMO_REQUIRES(lock_);
+
+    mutable checked_mutex lock_;
+    // The turn moved, the text ended, the run stopped, or there is no more to claim.
+    std::condition_variable turn_passed_;
+    std::unique_ptr<stretch_record[]> records_ MEMO_GUARDED_BY(lock_);  // stretch i's is at i % stretches_ahead
+    claim_plan plan_ MEMO_GUARDED_BY(lock_);
+    std::uint64_t next_size_ MEMO_GUARDED_BY(lock_) = 0;   // how big the next stretch is
+    bool pressed_ MEMO_GUARDED_BY(lock_) = false;          // a stretch has waited with what it may keep full
+    std::uint64_t cursor_ MEMO_GUARDED_BY(lock_) = 0;      // where the next stretch begins
+    std::uint64_t claimed_ MEMO_GUARDED_BY(lock_) = 0;     // stretches handed out so far
+    std::uint64_t turn_ MEMO_GUARDED_BY(lock_) = 0;        // the stretch whose output goes out now
+    std::uint64_t written_to_ MEMO_GUARDED_BY(lock_) = 0;  // where the text written so far ends
+    bool again_ MEMO_GUARDED_BY(lock_) = false;  // the stretch at the turn is to be scanned again, from `written_to_`
+    scan_result result_ MEMO_GUARDED_BY(lock_) = scan_result::ok;
+    // Written under `lock_`; atomic, since the reads above look at them without it:
+    std::atomic<bool> stopped_{false};                         // a failure: every thread stops, and its reads
+    std::atomic<std::uint64_t> text_ends_before_{UINT64_MAX};  // the first stretch that is no part of the text
+    // What the last check saw, to check each change against.
+    struct checked_view {
+        std::uint64_t claimed = 0, turn = 0, written_to = 0;
+        stretch_state states[stretches_ahead] = {};
+    };
+    checked_view checked_ MEMO_GUARDED_BY(lock_);
+};
 
 // Lowers an atomic bound to `to`, if that is lower.
 void lower_to(std::atomic<std::uint64_t>& value, std::uint64_t to);
-
-// The functions below whose names end in _locked need `lock` held; the
-// others take it.
-
-// Claims the next stretch, whose share of the file ends at `limit`; returns its index.
-std::uint64_t claim_next_locked(stretch_turns& turns, std::uint64_t limit);
-
-// Takes the stretch at the turn that is to be scanned again, if there is
-// one and the run goes on: its index, where its scan starts, and its limit.
-bool claim_again_locked(stretch_turns& turns, std::uint64_t& index, std::uint64_t& start, std::uint64_t& limit);
-
-// A failure: every thread stops, the first failure is the run's.
-void stop_locked(stretch_turns& turns, scan_result why);
-void stop(stretch_turns& turns, scan_result why);
-
-// Nothing from stretch `index` on is part of the text.
-void end_text_before(stretch_turns& turns, std::uint64_t index);
-
-// Where stretch `index` stands: its turn has come, is yet to come, or never
-// will (a failure, or the text ended before it).
-turn_state turn_of_locked(const stretch_turns& turns, std::uint64_t index);
-
-// Takes the turn for stretch `index`, scanned from `start`, once it has
-// come and where the stretch continues the text: `now` means it holds the
-// turn. A stretch that does not continue it is to be scanned again, and
-// this scan of it never gets the turn.
-turn_state take_turn_locked(stretch_turns& turns, std::uint64_t index, std::uint64_t start);
-
-// The first boundary of stretch `index` is known: the turn can judge it before it is done.
-void record_start(stretch_turns& turns, std::uint64_t index, std::uint64_t start);
-
-// A Ctrl-Z was read in stretch `index`, scanned from `start`: the text ends
-// after it, at once where it continues the text written so far, otherwise
-// once it is admitted.
-void end_text_at_ctrl_z(stretch_turns& turns, std::uint64_t index, std::uint64_t start);
-
-// Stretch `index` has come to rest in `state`; if it is at the turn, the
-// turn moves on from it.
-void set_state_locked(stretch_turns& turns, std::uint64_t index, stretch_state state);
-
-// The stretch's scan failed. That fails the run once the turn reaches it,
-// unless the text ends before it or it is scanned again.
-void finish_failed(stretch_turns& turns, std::uint64_t index, scan_result failure);
-
-// The stretch has no boundary: the turn passes over it.
-void finish_without_boundary(stretch_turns& turns, std::uint64_t index);
 
 }  // namespace finder

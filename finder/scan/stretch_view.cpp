@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <mutex>
 
 #include "memo_text/reading_rules.h"
 
@@ -20,13 +19,13 @@ constexpr std::uint64_t end_look_ahead = 4096;
 void probe_after(run& shared, std::uint64_t got) {
     std::uint64_t before = shared.read_bytes.fetch_add(got, std::memory_order_relaxed);
     if (before / bytes_between_probes == (before + got) / bytes_between_probes) return;
-    if (platform::reader_has_gone(shared.out)) stop(shared.turns, scan_result::output_failed);
+    if (platform::reader_has_gone(shared.out)) shared.turns.stop(scan_result::output_failed);
 }
 
 // Every read of the run goes here. After a stop it reads nothing; past the
 // point where the file was found to end, it finds the end again.
 std::ptrdiff_t read_in_run(run& shared, std::uint64_t offset, char* into, std::size_t want) {
-    if (shared.turns.stopped.load(std::memory_order_relaxed)) return -1;
+    if (shared.turns.stopped()) return -1;
     std::uint64_t end = shared.file_end.load(std::memory_order_relaxed);
     if (offset >= end) return 0;
     want = static_cast<std::size_t>(std::min<std::uint64_t>(want, end - offset));
@@ -43,52 +42,38 @@ std::ptrdiff_t read_in_run_at(void* context, std::uint64_t offset, char* into, s
 // The stretch holds the turn: its bytes go straight to the output.
 bool write_out(stretch& part, const char* bytes, std::size_t size) {
     run& shared = part.shared;
-    assert(part.holds_turn && shared.turns.turn == part.index);  // the ownership rule: no other thread writes
+    assert(part.holds_turn && shared.turns.at_turn_unlocked(part.index));  // the ownership rule: no other thread writes
     if (platform::write_through(shared.out, bytes, size)) return true;
-    stop(shared.turns, scan_result::output_failed);
+    shared.turns.stop(scan_result::output_failed);
     return false;
 }
 
 // Takes the turn once it has come, where the stretch continues the text.
-// `lock` is held.
-turn_state take_turn_locked(stretch& part) {
-    turn_state state = take_turn_locked(part.shared.turns, part.index, part.start);
+turn_state take_turn(stretch& part) {
+    turn_state state = part.shared.turns.take_turn(part.index, part.start);
     if (state == turn_state::now) part.holds_turn = true;
     return state;
 }
 
-turn_state take_turn(stretch& part) {
-    std::lock_guard<std::mutex> hold(part.shared.turns.lock);
-    return take_turn_locked(part);
-}
-
 // Waits for this stretch's turn and takes it; false when it will never come.
 bool wait_for_turn(stretch& part) {
-    run& shared = part.shared;
-    std::unique_lock<std::mutex> hold(shared.turns.lock);
-    shared.turns.turn_passed.wait(hold, [&] { return turn_of_locked(shared.turns, part.index) != turn_state::later; });
-    return take_turn_locked(part) == turn_state::now;
-}
-
-// A stretch had to wait with its output full: later ones are made small,
-// and the threads past the first few claim no more.
-void press(run& shared) {
-    std::lock_guard<std::mutex> hold(shared.turns.lock);
-    shared.next_size = std::min(shared.next_size, shared.small_stretch);
-    shared.pressed = true;
+    if (part.shared.turns.wait_for_turn(part.index, part.start) != turn_state::now) return false;
+    part.holds_turn = true;
+    return true;
 }
 
 // Whether the stretch may write now, waiting for its turn when what it may
-// keep is full; false when its output will never be written.
+// keep is full (which presses the run); false when its output will never be
+// written.
 bool may_write(stretch& part, std::size_t size) {
-    if (part.holds_turn) return !part.shared.turns.stopped.load(std::memory_order_relaxed);
+    if (part.holds_turn) return !part.shared.turns.stopped();
     switch (take_turn(part)) {
         case turn_state::never: return false;
         case turn_state::now: return true;
         case turn_state::later: break;
     }
     if (part.held.size() + size <= part.shared.options.held_output) return true;
-    press(part.shared);
+    part.shared.turns.press();
     return wait_for_turn(part);
 }
 
@@ -97,8 +82,7 @@ bool may_write(stretch& part, std::size_t size) {
 void end_text_after(stretch& part) {
     if (part.holds_end_of_text) return;
     part.holds_end_of_text = true;
-    std::lock_guard<std::mutex> hold(part.shared.turns.lock);
-    end_text_before(part.shared.turns, part.index + 1);
+    part.shared.turns.end_text_before(part.index + 1);
 }
 
 // A Ctrl-Z was read in this stretch: the text ends after it, at once if it
@@ -106,7 +90,7 @@ void end_text_after(stretch& part) {
 void end_text_after_ctrl_z(stretch& part) {
     if (part.holds_end_of_text || part.never_written) return;
     part.holds_end_of_text = true;
-    end_text_at_ctrl_z(part.shared.turns, part.index, part.start);
+    part.shared.turns.end_text_at_ctrl_z(part.index, part.start);
 }
 
 // The stretch's text as its scan reads it: from its first boundary on, up
@@ -114,7 +98,7 @@ void end_text_after_ctrl_z(stretch& part) {
 // with none, to the end of the file.
 std::ptrdiff_t read_stretch(void* context, char* into, std::size_t capacity) {
     auto& part = *static_cast<stretch*>(context);
-    if (part.index >= part.shared.turns.text_ends_before.load(std::memory_order_relaxed)) return 0;  // never written
+    if (part.shared.turns.past_text(part.index)) return 0;  // never written
     if (part.walk.decided && part.walk.result.what == record_boundary::found) {
         capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, part.walk.result.at - part.at));
         if (capacity == 0) return 0;
@@ -180,15 +164,11 @@ text_source stretch_source(stretch& part) { return {read_stretch, &part, read_st
 
 void finish_scanned(stretch& part) {
     stretch_turns& turns = part.shared.turns;
-    std::unique_lock<std::mutex> hold(turns.lock);
-    record_of(turns, part.index).end = part.at;
     if (!part.held.empty() && !part.holds_turn) {
-        record_of(turns, part.index).state = stretch_state::holding;
-        hold.unlock();
+        turns.hold_output(part.index, part.at);
         if (!wait_for_turn(part) || !write_out(part, part.held.data(), part.held.size())) return;
-        hold.lock();
     }
-    set_state_locked(turns, part.index, stretch_state::done);
+    turns.finish_done(part.index, part.at);
 }
 
 }  // namespace finder

@@ -25,12 +25,7 @@ struct run {
     platform::text_output& out;
     scan_options options;
     std::uint64_t small_stretch;  // the size once output presses; every stretch is a multiple
-    unsigned threads = 1;         // how many scan: the claims near the end share out what is left
-    stretch_turns turns{};        // its `lock` guards the fields below too
-    // Guarded by `turns.lock`:
-    std::uint64_t next_size = 0;  // how big the next stretch is
-    bool pressed = false;         // a stretch has waited with what it may keep full
-    std::uint64_t cursor = 0;     // where the next one begins
+    stretch_turns turns{};        // the claims and the turn, under a lock of its own
     // Atomic, lowered by any read that finds the file ending there:
     std::atomic<std::uint64_t> file_end{UINT64_MAX};
     std::atomic<std::uint64_t> read_bytes{0};
