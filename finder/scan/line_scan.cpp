@@ -76,7 +76,7 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
     bool is_title = !s.state.in_record;
     if (s.mode == scan_mode::title) {
         if (is_title) {
-            s.state.in_record = s.state.printing = true;
+            title_matched(s);
             print_line(s.out, line);
         }
         return;
@@ -122,6 +122,17 @@ line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::te
                                                  : prepare_pattern(pattern);
     return {mode, prepared, can_match, out, {}};
 }
+
+line_place next_line_place(const line_scan& s) {
+    if (!s.state.in_record) return line_place::title;
+    return s.state.printing ? line_place::in_printed_record : line_place::in_record;
+}
+
+std::string_view current_title(const line_scan& s) { return {s.state.title, s.state.title_size}; }
+
+void title_matched(line_scan& s) { s.state.in_record = s.state.printing = true; }
+
+void title_passed(line_scan& s) { s.state.in_record = true; }
 
 // Raw bytes are looked at once for their first special byte; the lines before
 // the one holding it are clean, and are scanned as such.
