@@ -2,17 +2,13 @@
 # Lints each manual page (compressed ones too): groff with every warning on, man itself on a UTF-8
 # terminal, and mandoc -Tlint where mandoc is installed. An English page (one not under ja/) must
 # also render on an ASCII device, as man does in the C locale. Any message fails.
-set -eu
-failed=0
+. "$(dirname "$0")/test_preamble.sh"
 report() {
   if [ -n "$2" ]; then
     printf '%s:\n%s\n' "$1" "$2"
     failed=1
   fi
 }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 for page in "$@"; do
   english=1
   case "$page" in */ja/*) english=0 ;; esac

@@ -4,17 +4,12 @@
 # empty line (or without its last line end too), with a note on 8 May, and a
 # June with a note on 1 June. Each note must come out after its own day's stamp.
 #   month_recipe_test.sh SOURCE_DIR BUILD_DIR
-set -eu
+. "$(dirname "$0")/test_preamble.sh"
 source_dir="$1" build_dir="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
-failed=0
-fail() { printf 'FAILED: %s\n' "$*"; failed=1; }
 
 # From the README: the command after "$ " and the output lines shown below it.
 sed -n '/^  \$ for f in memo\//,/^  ```/p' "$source_dir/README.md" | sed 's/^  //; /^```/d' > "$work/readme"
-[ -s "$work/readme" ] || { echo "FAILED: no month recipe in README.md"; exit 1; }
+[ -s "$work/readme" ] || fail_now "no month recipe in README.md"
 sed -n '1s/^\$ //p' "$work/readme" > "$work/readme.sh"
 sed '1d; s/$/\r/' "$work/readme" > "$work/expected"
 # From each rendered manual page: the command, with the line that continues it.
