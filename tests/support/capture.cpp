@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "finder/scan/parallel_scan.h"
 #include "platform/file_input.h"
 #include "tests/support/temp_dir.h"
 
@@ -148,6 +149,12 @@ void close_file(const platform::input_file& file) {
 #else
     ::close(static_cast<int>(file.handle));
 #endif
+}
+
+bool in_stretches(const scan_setup& setup) {
+    // Asked as the scan asks it, of a source that can go back, whose size does not count.
+    finder::text_source seekable{read_piece, nullptr, read_piece_at, 0};
+    return setup.options.parallel_from == always_parallel && finder::scans_in_parallel(seekable, setup.options);
 }
 
 std::unique_ptr<platform::text_output> string_output(std::string& into) {
