@@ -24,6 +24,6 @@ using command_line = std::vector<argument>;
 command_line read_command_line(int argc, char** argv);
 
 // An argument that stands as its bytes, as a raw one from a script does.
-inline argument raw_argument(std::string bytes) { return argument{bytes, bytes}; }
+inline argument raw_argument(const std::string& bytes) { return argument{bytes, bytes}; }
 
 }  // namespace platform

@@ -84,9 +84,8 @@ std::size_t readable(piece_reader& reader, std::uint64_t offset, std::size_t n) 
     const file_faults& faults = reader.setup.faults;
     if (offset < faults.early_end_at && faults.early_end_at - offset < n)
         n = static_cast<std::size_t>(faults.early_end_at - offset);
-    else if (offset == faults.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
-        n = 0;
-    else if (offset >= faults.early_end_at && faults.early_end_stays)
+    else if ((offset == faults.early_end_at && n > 0 && !reader.early_end_seen.exchange(true)) ||
+             (offset >= faults.early_end_at && faults.early_end_stays))
         n = 0;
     if (reader.setup.reader.bytes_read != nullptr) *reader.setup.reader.bytes_read += n;
     return n;
