@@ -1,10 +1,8 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and runs the installed programs.
-set -eu
+. "$(dirname "$0")/test_preamble.sh"
 build="$1" golden="$2"
-prefix="$(mktemp -d)"
-trap 'rm -rf "$prefix"' EXIT
-trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
+prefix="$work"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for page in man1/dayrill.1 man1/lumsift.1 ja/man1/dayrill.1 ja/man1/lumsift.1; do
   gzip -t "$prefix/share/man/$page.gz"

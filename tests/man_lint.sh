@@ -4,17 +4,13 @@
 # also render on every device that lacks its glyphs: ASCII, as man does in the C locale, and the
 # printers (groff's default device, PostScript for man -t, and PDF where groff has that device).
 # Any message fails.
-set -eu
-failed=0
+. "$(dirname "$0")/test_preamble.sh"
 report() {
   if [ -n "$2" ]; then
     printf '%s:\n%s\n' "$1" "$2"
     failed=1
   fi
 }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 for page in "$@"; do
   english=1
   case "$page" in */ja/*) english=0 ;; esac

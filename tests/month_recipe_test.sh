@@ -6,13 +6,8 @@
 # beside the UTF-8 copy that the document's editing recipe makes. Each note
 # must come out once, after its own day's stamp.
 #   month_recipe_test.sh SOURCE_DIR BUILD_DIR
-set -eu
+. "$(dirname "$0")/test_preamble.sh"
 source_dir="$1" build_dir="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
-failed=0
-fail() { printf 'FAILED: %s\n' "$*"; failed=1; }
 
 # A document's recipe: the command after "$ " and the output lines shown
 # below it, and the line of its editing recipe that makes the UTF-8 copy of

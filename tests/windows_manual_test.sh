@@ -5,13 +5,8 @@
 # locale or converter, and the Japanese pages keep the blanks between a
 # command and its arguments but put none between two Japanese characters.
 #   windows_manual_test.sh DOCS_SOURCE_DIR DOCS_BUILD_DIR
-set -eu
+. "$(dirname "$0")/test_preamble.sh"
 source_dir="$1" build_dir="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
-failed=0
-fail() { printf 'FAILED: %s\n' "$*"; failed=1; }
 # The text a browser shows: every run of white space one blank, no tags, the
 # entities decoded, as UTF-8.
 shown() {

@@ -139,7 +139,7 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
     bool is_title = !s.state.in_record;
     if (s.mode == scan_mode::title) {
         if (is_title) {
-            s.state.in_record = s.state.printing = true;
+            title_matched(s);
             print_line(s.out, line);
         }
         return;
@@ -201,6 +201,17 @@ line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::te
     prepared_pattern prepared = forms != nullptr ? prepare_pattern(pattern, *forms) : prepare_pattern(pattern);
     return {mode, prepared, can_match, out, {}};
 }
+
+line_place next_line_place(const line_scan& s) {
+    if (!s.state.in_record) return line_place::title;
+    return s.state.printing ? line_place::in_printed_record : line_place::in_record;
+}
+
+std::string_view current_title(const line_scan& s) { return {s.state.title, s.state.title_size}; }
+
+void title_matched(line_scan& s) { s.state.in_record = s.state.printing = true; }
+
+void title_passed(line_scan& s) { s.state.in_record = true; }
 
 // Raw bytes are looked at once, for the pattern and the special bytes
 // together. A pattern that matches no line, or every line (the empty one),

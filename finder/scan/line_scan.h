@@ -13,6 +13,8 @@
 
 namespace finder {
 
+// Read and written in line_scan.cpp only, which holds the rules of a record;
+// a line handled elsewhere (a long one) moves it by the steps below.
 struct record_state {
     bool in_record = false;  // false: the next non-empty line is a title
     bool printing = false;   // title mode: the current record matched
@@ -31,6 +33,19 @@ struct line_scan {
 // With `forms` (not null), the pattern is found in every form.
 line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out,
                           const pattern_forms* forms = nullptr);
+
+// Where a line that starts now stands: a title, a line of a record whose
+// title matched (title mode), or a line of another record.
+enum class line_place { title, in_record, in_printed_record };
+line_place next_line_place(const line_scan& s);
+
+// The date stamp of the current record's title (string mode).
+std::string_view current_title(const line_scan& s);
+
+// Title mode, a title handled as it came: it matched, and its record is
+// printed; or it did not, and its record is skipped.
+void title_matched(line_scan& s);
+void title_passed(line_scan& s);
 
 // Handles the complete lines [from, end), each ending in a line feed. Raw
 // bytes have not been through the reading rules: the scan then stops at the

@@ -131,9 +131,9 @@ scan_result start_printing(line_scan& lines, long_line& line, text_source source
         }
     }
     if (lines.mode == scan_mode::string) {
-        print_stamp(lines.out, {lines.state.title, lines.state.title_size});
+        print_stamp(lines.out, current_title(lines));
     } else {
-        lines.state.in_record = lines.state.printing = true;
+        title_matched(lines);
     }
     if (again) {
         // The window ends where `piece` starts: the content before it.
@@ -206,6 +206,17 @@ scan_result search_piece(line_scan& lines, long_line& line, std::string_view pie
     return scan_result::ok;
 }
 
+// What a long line needs of itself, where it stands (the table in long_line.h).
+long_line_role role_at(scan_mode mode, line_place place) {
+    if (mode == scan_mode::string) return place == line_place::title ? long_line_role::stamp : long_line_role::search;
+    switch (place) {
+        case line_place::title: return long_line_role::search;
+        case line_place::in_printed_record: return long_line_role::print;
+        case line_place::in_record: break;
+    }
+    return long_line_role::skip;
+}
+
 }  // namespace
 
 bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again, std::size_t kept) {
@@ -236,12 +247,7 @@ void start_long_line(line_scan& lines, long_line& line, std::uint64_t offset) {
     clear_long_line(line);
     line.active = true;
     line.start = line.taken = offset;
-    if (lines.mode == scan_mode::title && lines.state.in_record)
-        line.role = lines.state.printing ? long_line_role::print : long_line_role::skip;
-    else if (lines.mode == scan_mode::string && !lines.state.in_record)
-        line.role = long_line_role::stamp;
-    else
-        line.role = long_line_role::search;
+    line.role = role_at(lines.mode, next_line_place(lines));
 }
 
 scan_result take_long_line_piece(line_scan& lines, long_line& line, char* from, char* end, text_source source) {
@@ -282,7 +288,7 @@ void finish_long_line(line_scan& lines, long_line& line, bool at_end_of_text) {
     } else if (line.role == long_line_role::print) {
         platform::put_line_end(lines.out);
     } else if (line.role == long_line_role::search && lines.mode == scan_mode::title) {
-        lines.state.in_record = true;  // a title that did not match
+        title_passed(lines);
     }
     clear_long_line(line);
 }

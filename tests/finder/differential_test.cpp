@@ -317,9 +317,10 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
                                                        .faults = {.early_end_at = cut}};
                         auto got = test_support::scan_bytes(mode, pattern, text, setup);
                         EXPECT_EQ(got.result, finder::scan_result::ok);
-                        std::size_t from = test_support::line_start(text, cut), to = p.parallel ? second : cut;
+                        bool stretches = test_support::in_stretches(setup);
+                        std::size_t from = test_support::line_start(text, cut), to = stretches ? second : cut;
                         EXPECT_TRUE(
-                            test_support::is_output_of_a_prefix(got.out, mode, pattern, text, from, to, !p.parallel))
+                            test_support::is_output_of_a_prefix(got.out, mode, pattern, text, from, to, !stretches))
                             << got.out.size() << " bytes";
                     }
                 }
@@ -696,7 +697,7 @@ TEST(differential_test, read_errors_past_the_end_of_the_text_do_not_count) {
                                                .options = options_for(p, 4096, 1000),
                                                .faults = {.read_error_from = bad}};
                 auto got = test_support::scan_bytes(scan_mode::string, ":", text, setup);
-                if (bad < ctrl_z && p.parallel) {
+                if (bad < ctrl_z && test_support::in_stretches(setup)) {
                     EXPECT_EQ(got.result, finder::scan_result::read_error);
                     continue;
                 }

@@ -147,11 +147,18 @@ bool append(void* context, const char* bytes, std::size_t size) {
     return true;
 }
 
+// Brings a new scan to `where` by the line scan's own steps: in string mode
+// past the title "t", which holds none of the patterns.
 void place_scan(finder::line_scan& lines, place where) {
-    lines.state.in_record = where != place::title;
-    lines.state.printing = where == place::in_printed_record;
-    lines.state.title[0] = 't';
-    lines.state.title_size = lines.state.in_record ? 1 : 0;
+    if (where == place::title) return;
+    if (lines.mode == scan_mode::string) {
+        std::string title = "t\n";
+        ASSERT_EQ(finder::scan_lines(lines, title.data(), title.data() + title.size(), false), nullptr);
+    } else if (where == place::in_printed_record) {
+        finder::title_matched(lines);
+    } else {
+        finder::title_passed(lines);
+    }
 }
 
 TEST(long_line_test, each_role_writes_and_leaves_the_record_state) {

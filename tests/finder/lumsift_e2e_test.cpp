@@ -21,7 +21,7 @@ protected:
         month = test_support::may_1990();
         test_support::write_whole_file(memo, month);
     }
-    test_support::run_result lumsift(std::vector<std::string> args, test_support::run_options o = {}) {
+    test_support::run_result lumsift(std::vector<std::string> args, const test_support::run_options& o = {}) {
         args.insert(args.begin(), LUMSIFT_PATH);
         return run_program(args, o);
     }

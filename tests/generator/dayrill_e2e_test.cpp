@@ -14,7 +14,7 @@ using test_support::run_program;
 
 using test_support::dayrill_usage;
 
-test_support::run_result dayrill(std::vector<std::string> args, test_support::run_options options = {}) {
+test_support::run_result dayrill(std::vector<std::string> args, const test_support::run_options& options = {}) {
     args.insert(args.begin(), DAYRILL_PATH);
     return run_program(args, options);
 }

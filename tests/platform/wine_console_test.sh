@@ -6,11 +6,9 @@
 # terminal's copy has escapes around each write (the cursor hidden and
 # shown) and a CR before every line feed; with those accounted for it must
 # be the memo's text exactly. Into a pipe, the bytes stay as they are.
-set -euo pipefail
+. "$(dirname "$0")/../test_preamble.sh"
+set -o pipefail
 wine=$1 dayrill=$2 lumsift=$3 golden=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' HUP INT TERM  # a stopped run removes its folder too
 
 # Runs a program on a terminal; its status is the program's.
 on_terminal() {
@@ -18,12 +16,11 @@ on_terminal() {
 }
 shown() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/terminal"; }
 as_the_terminal_shows() { iconv -f CP932 -t UTF-8 "$1" | sed 's/$/\r/'; }
-fail() { echo "FAILED: $*"; exit 1; }
 
-on_terminal "$dayrill" /y90 /m5 || fail "dayrill on a terminal: status $?"
-shown | grep -q ':憲法記念日' || fail "no 憲法記念日 in UTF-8 on the terminal: $(shown | sed -n 15p | od -c | head -3)"
-cmp <(shown) <(as_the_terminal_shows "$golden") || fail "the terminal shows more or less than the memo"
-"$wine" "$dayrill" /y90 /m5 | cmp - "$golden" || fail "dayrill into a pipe differs from the golden file"
+on_terminal "$dayrill" /y90 /m5 || fail_now "dayrill on a terminal: status $?"
+shown | grep -q ':憲法記念日' || fail_now "no 憲法記念日 in UTF-8 on the terminal: $(shown | sed -n 15p | od -c | head -3)"
+cmp <(shown) <(as_the_terminal_shows "$golden") || fail_now "the terminal shows more or less than the memo"
+"$wine" "$dayrill" /y90 /m5 | cmp - "$golden" || fail_now "dayrill into a pipe differs from the golden file"
 echo "dayrill: 憲法記念日 on the console as UTF-8; the piped bytes are the golden file's"
 
 # One line whose characters are cut by the console's 8 KiB pieces (at
@@ -31,38 +28,38 @@ echo "dayrill: 憲法記念日 on the console as UTF-8; the piped bytes are the 
 kenpo_kinenbi=$'\x8c\x9b\x96\x40\x8b\x4c\x94\x4f\x93\xfa'  # 憲法記念日
 xs() { head -c "$1" /dev/zero | tr '\0' x; }
 { xs 8191; printf %s "$kenpo_kinenbi"; xs 57334; printf '%s\r\n\r\n' "$kenpo_kinenbi"; } > "$work/long.txt"
-on_terminal "$lumsift" /t x "$work/long.txt" || fail "lumsift on a terminal: status $?"
-"$wine" "$lumsift" /t x "$work/long.txt" > "$work/piped" || fail "lumsift into a file: status $?"
-cmp "$work/piped" "$work/long.txt" || fail "lumsift into a file changed the record"
+on_terminal "$lumsift" /t x "$work/long.txt" || fail_now "lumsift on a terminal: status $?"
+"$wine" "$lumsift" /t x "$work/long.txt" > "$work/piped" || fail_now "lumsift into a file: status $?"
+cmp "$work/piped" "$work/long.txt" || fail_now "lumsift into a file changed the record"
 # The terminal is 80 columns wide: the console breaks the long line there,
 # and after a write that ends inside a row it draws that row again from
 # its start, after a lone CR. So each row is taken as last drawn, and only
 # the characters are compared, not where the rows end.
 rows_as_drawn() { LC_ALL=C awk '{ sub(/\r+$/, ""); n = split($0, part, "\r"); printf "%s", part[n] }'; }
 cmp <(shown | rows_as_drawn) <(iconv -f CP932 -t UTF-8 "$work/piped" | tr -d '\r\n') ||
-  fail "characters cut between writes are not shown whole"
+  fail_now "characters cut between writes are not shown whole"
 echo "lumsift: characters cut between writes to the console are shown whole"
 
 # A broken character (an unassigned pair, a lone lead byte) is one U+FFFD,
 # as on a Unix terminal, and takes nothing after it: the ASCII byte of an
 # unassigned pair is shown as itself.
 printf '# 1990/05/01 (Tue) -\r\n:\x89\xef\x8b\x63\x85\x40x\x8c\r\nEND\r\n\r\n' > "$work/broken.txt"
-on_terminal "$lumsift" /s x "$work/broken.txt" || fail "lumsift on a terminal: status $?"
-cmp <(shown) <(printf '# 1990/05/01  :会議\xef\xbf\xbd@x\xef\xbf\xbd\r\r\n') || fail "a broken character on the console: $(shown | od -c)"
+on_terminal "$lumsift" /s x "$work/broken.txt" || fail_now "lumsift on a terminal: status $?"
+cmp <(shown) <(printf '# 1990/05/01  :会議\xef\xbf\xbd@x\xef\xbf\xbd\r\r\n') || fail_now "a broken character on the console: $(shown | od -c)"
 echo "lumsift: a broken character is one U+FFFD on the console"
 
 # An unassigned pair whose second byte is ASCII: one U+FFFD, then that byte.
 printf '# 1990/05/01 (Tue) -\r\n:\x85ABC\r\nEND\r\n\r\n' > "$work/unassigned.txt"
-on_terminal "$lumsift" /s ABC "$work/unassigned.txt" || fail "lumsift on a terminal: status $?"
-cmp <(shown) <(printf '# 1990/05/01  :\xef\xbf\xbdABC\r\r\n') || fail "an unassigned pair on the console: $(shown | od -c)"
+on_terminal "$lumsift" /s ABC "$work/unassigned.txt" || fail_now "lumsift on a terminal: status $?"
+cmp <(shown) <(printf '# 1990/05/01  :\xef\xbf\xbdABC\r\r\n') || fail_now "an unassigned pair on the console: $(shown | od -c)"
 echo "lumsift: an unassigned pair keeps its ASCII byte on the console"
 
 # The usage text goes the same way, with status 1.
 status=0
 on_terminal "$lumsift" || status=$?
-[ "$status" = 1 ] || fail "lumsift with no arguments on a terminal: status $status"
+[ "$status" = 1 ] || fail_now "lumsift with no arguments on a terminal: status $status"
 # (The console turns its tab into blanks to the next 8th column.)
-cmp <(shown) <(printf '\r\r\n%8sA>lumsift /[ts] str file\r\r\n' '') || fail "the usage text on the console"
+cmp <(shown) <(printf '\r\r\n%8sA>lumsift /[ts] str file\r\r\n' '') || fail_now "the usage text on the console"
 echo "lumsift: the usage text on the console, status 1"
 
 # A console read by name while the console shows the output would wait for

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "finder/scan/parallel_scan.h"
 #include "platform/file_input.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,9 +79,8 @@ std::size_t readable(piece_reader& reader, std::uint64_t offset, std::size_t n) 
     const file_faults& faults = reader.setup.faults;
     if (offset < faults.early_end_at && faults.early_end_at - offset < n)
         n = static_cast<std::size_t>(faults.early_end_at - offset);
-    else if (offset == faults.early_end_at && n > 0 && !reader.early_end_seen.exchange(true))
-        n = 0;
-    else if (offset >= faults.early_end_at && faults.early_end_stays)
+    else if ((offset == faults.early_end_at && n > 0 && !reader.early_end_seen.exchange(true)) ||
+             (offset >= faults.early_end_at && faults.early_end_stays))
         n = 0;
     if (reader.setup.reader.bytes_read != nullptr) *reader.setup.reader.bytes_read += n;
     return n;
@@ -136,6 +136,12 @@ bool append_to_reader(void* context, const char* bytes, std::size_t size) {
 }
 
 }  // namespace
+
+bool in_stretches(const scan_setup& setup) {
+    // Asked as the scan asks it, of a source that can go back, whose size does not count.
+    finder::text_source seekable{read_piece, nullptr, read_piece_at, 0};
+    return setup.options.parallel_from == always_parallel && finder::scans_in_parallel(seekable, setup.options);
+}
 
 std::unique_ptr<platform::text_output> string_output(std::string& into) {
     // Default-initialised: the 1 MiB buffer is not zeroed for every use.

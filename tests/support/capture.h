@@ -75,8 +75,9 @@ struct scan_setup {
     platform::gone_fn output_gone = nullptr;  // the output's probe for a departed reader
 };
 
-// Whether the setup scans in stretches, whatever the text's size.
-inline bool in_stretches(const scan_setup& setup) { return setup.options.parallel_from == always_parallel; }
+// Whether the setup scans in stretches, whatever the text's size: it asks
+// for them, and lumsift is built with the parallel scan.
+bool in_stretches(const scan_setup& setup);
 
 // A text output whose drained bytes are appended to `into`; flush it before
 // reading `into`.

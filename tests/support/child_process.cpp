@@ -34,6 +34,7 @@ std::vector<std::string> environment_with(const std::vector<std::string>& added)
 // The null-ended array of pointers that execve takes, into `strings`.
 std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (std::string& s : strings) pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
