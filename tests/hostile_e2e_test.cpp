@@ -30,7 +30,14 @@ const std::string& generator_usage = test_support::dayrill_usage;
 
 class hostile_e2e_test : public ::testing::Test {
 protected:
+    // A writer still waiting for a reader (the run ended before it opened
+    // its FIFO) is let go by a reader that comes and goes: its writes then
+    // fail, and it ends.
     void TearDown() override {
+        for (const std::string& path : fifos) {
+            int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
         for (std::thread& writer : writers) writer.join();
     }
     std::string file(const std::string& name, const std::string& bytes) {
@@ -43,6 +50,7 @@ protected:
     std::string fifo_fed(std::string bytes) {
         std::string path = dir + "/fifo" + std::to_string(writers.size());
         if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        fifos.push_back(path);
         writers.emplace_back([path, bytes = std::move(bytes)] {
             int fd = ::open(path.c_str(), O_WRONLY);
             for (std::size_t at = 0; at < bytes.size(); at += 65536)
@@ -53,6 +61,7 @@ protected:
     }
     test_support::temp_dir folder;
     const std::string dir = folder.path();
+    std::vector<std::string> fifos;
     std::vector<std::thread> writers;
 };
 
