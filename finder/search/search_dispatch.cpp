@@ -8,7 +8,7 @@
 #if defined(MEMO_SEARCH_X86_64) && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
 // The header is C: its inline functions return _Bool, which clang's C++ lacks.
-#define _Bool bool
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier): the C header's own word
 #include <sys/platform/x86.h>
 #undef _Bool
 #define MEMO_FEATURES_FROM_LIBC 1
