@@ -15,8 +15,9 @@ std::optional<scan_mode> mode_of(const std::string& option) {
 // pattern finds nothing, as one that holds a line end. A typed character
 // finds each of its codes; raw bytes find only themselves.
 finder_pattern pattern_of(const platform::argument& argument) {
-    finder_pattern pattern{argument.representable ? argument.bytes : "\n", {}};
-    if (argument.typed) pattern.forms = forms_of_pattern(pattern.bytes);
+    bool has_forms = argument.kind != platform::argument_kind::typed_without_form;
+    finder_pattern pattern{has_forms ? argument.bytes : "\n", {}};
+    if (argument.kind == platform::argument_kind::typed) pattern.forms = forms_of_pattern(pattern.bytes);
     return pattern;
 }
 
@@ -27,7 +28,7 @@ std::optional<finder_call> parse_finder_call(std::span<const platform::argument>
     std::optional<scan_mode> mode = mode_of(arguments[0].bytes);
     // A typed pattern that no converter can read: its bytes would be a guess
     // at what was typed, and may find other text.
-    if (!mode || !arguments[1].understood) return std::nullopt;
+    if (!mode || arguments[1].kind == platform::argument_kind::unreadable) return std::nullopt;
     return finder_call{*mode, pattern_of(arguments[1]), arguments[2].name};
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 using finder::parse_finder_call;
 using finder::scan_mode;
+using platform::argument_kind;
 
 TEST(finder_arguments_test, a_mode_a_pattern_and_a_file) {
     struct {
@@ -47,16 +48,23 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
     } cases[] = {
         {"raw", {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xfb\xfc")}, "\xfb\xfc", false},
         {"typed",
-         {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xe9\xab\x99"), .typed = true},
+         {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xe9\xab\x99"), .kind = argument_kind::typed},
          "\xfb\xfc",
          true},
-        {"typed, one code each", {.bytes = "ab", .name = test_support::file_name_of("ab"), .typed = true}, "ab", false},
+        {"typed, one code each",
+         {.bytes = "ab", .name = test_support::file_name_of("ab"), .kind = argument_kind::typed},
+         "ab",
+         false},
         {"no form: finds nothing",
-         {.bytes = "", .name = test_support::file_name_of("\xf3\xa0\x81\x81"), .representable = false, .typed = true},
+         {.bytes = "",
+          .name = test_support::file_name_of("\xf3\xa0\x81\x81"),
+          .kind = argument_kind::typed_without_form},
          "\n",
          false},
         {"typed, unread",
-         {.bytes = "\xe6\x97\xa5", .name = test_support::file_name_of("\xe6\x97\xa5"), .understood = false},
+         {.bytes = "\xe6\x97\xa5",
+          .name = test_support::file_name_of("\xe6\x97\xa5"),
+          .kind = argument_kind::unreadable},
          std::nullopt,
          false},
     };
