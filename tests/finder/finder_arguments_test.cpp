@@ -45,6 +45,7 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
         platform::argument pattern;
         std::optional<std::string> bytes;  // nothing: usage failure
         bool forms;
+        bool finds_nothing = false;
     } cases[] = {
         {"raw", {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xfb\xfc")}, "\xfb\xfc", false},
         {"typed",
@@ -59,8 +60,14 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
          {.bytes = "",
           .name = test_support::file_name_of("\xf3\xa0\x81\x81"),
           .kind = argument_kind::typed_without_form},
-         "\n",
-         false},
+         "",
+         false,
+         true},
+        {"raw, a line end: finds nothing",
+         {.bytes = "a\nb", .name = test_support::file_name_of("a\nb")},
+         "",
+         false,
+         true},
         {"typed, unread",
          {.bytes = "\xe6\x97\xa5",
           .name = test_support::file_name_of("\xe6\x97\xa5"),
@@ -77,6 +84,7 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
         if (!call) continue;
         EXPECT_EQ(call->pattern.bytes, *c.bytes);
         EXPECT_EQ(call->pattern.forms.units.empty(), !c.forms);
+        EXPECT_EQ(call->pattern.finds_nothing, c.finds_nothing);
         EXPECT_EQ(call->file_name, file.name);
     }
 }
