@@ -50,9 +50,10 @@ std::ptrdiff_t read_memory(void* context, char* into, std::size_t capacity) {
 void scan(benchmark::State& state, finder::scan_mode mode, const char* pattern) {
     auto out = std::make_unique<platform::text_output>();
     out->drain = [](void*, const char*, std::size_t) { return true; };
+    const finder::search_pattern searched = finder::bytes_pattern(pattern);
     for (auto _ : state) {
         memory_reader reader{memo_text()};
-        finder::scan_records(mode, pattern, {read_memory, &reader}, *out);
+        finder::scan_records(mode, searched, {read_memory, &reader}, *out);
         platform::flush(*out);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(memo_text().size()));

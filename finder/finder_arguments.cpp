@@ -1,5 +1,7 @@
 #include "finder/finder_arguments.h"
 
+#include <utility>
+
 namespace finder {
 
 namespace {
@@ -11,13 +13,19 @@ std::optional<scan_mode> mode_of(const std::string& option) {
     return std::nullopt;
 }
 
-// A character with no code page 932 form never occurs in the file: such a
-// pattern finds nothing, as one that holds a line end. A typed character
-// finds each of its codes; raw bytes find only themselves.
-finder_pattern pattern_of(const platform::argument& argument) {
-    finder_pattern pattern{argument.representable ? argument.bytes : "\n", {}};
-    if (argument.typed) pattern.forms = forms_of_pattern(pattern.bytes);
-    return pattern;
+// A typed character finds each of its codes; raw bytes find only
+// themselves. A character with no code page 932 form never occurs in the
+// file: such a pattern finds nothing. A typed pattern that no converter
+// could read has no pattern: its bytes would be a guess at what was typed,
+// and may find other text.
+std::optional<search_pattern> pattern_of(const platform::argument& argument) {
+    switch (argument.kind) {
+        case platform::argument_kind::raw: return bytes_pattern(argument.bytes);
+        case platform::argument_kind::typed: return typed_pattern(argument.bytes);
+        case platform::argument_kind::typed_without_form: return pattern_finding_nothing();
+        case platform::argument_kind::unreadable: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -25,10 +33,9 @@ finder_pattern pattern_of(const platform::argument& argument) {
 std::optional<finder_call> parse_finder_call(std::span<const platform::argument> arguments) {
     if (arguments.size() != 3) return std::nullopt;
     std::optional<scan_mode> mode = mode_of(arguments[0].bytes);
-    // A typed pattern that no converter can read: its bytes would be a guess
-    // at what was typed, and may find other text.
-    if (!mode || !arguments[1].understood) return std::nullopt;
-    return finder_call{*mode, pattern_of(arguments[1]), arguments[2].name};
+    std::optional<search_pattern> pattern = pattern_of(arguments[1]);
+    if (!mode || !pattern) return std::nullopt;
+    return finder_call{*mode, std::move(*pattern), arguments[2].name};
 }
 
 }  // namespace finder

@@ -6,21 +6,14 @@
 #include <string>
 
 #include "finder/scan/scan_mode.h"
-#include "finder/search/pattern_forms.h"
+#include "finder/search/search_pattern.h"
 #include "platform/command_line.h"
 
 namespace finder {
 
-// The pattern as the scan takes it: its bytes, and every form of each of
-// its characters when it was typed (no units: it is only its bytes).
-struct finder_pattern {
-    std::string bytes;
-    pattern_forms forms;
-};
-
 struct finder_call {
     scan_mode mode;
-    finder_pattern pattern;
+    search_pattern pattern;         // made once, for every scan of the run
     platform::file_name file_name;  // for open_for_reading
 };
 

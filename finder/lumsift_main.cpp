@@ -29,10 +29,7 @@ constexpr std::string_view usage_text = "\n\tA>lumsift /[ts] str file";
         case platform::output_place::unknown: platform::refuse_output_and_fail(usage_text);
     }
     finder::text_source source{platform::read_file, &file, file.regular ? platform::read_file_at : nullptr, file.size};
-    finder::scan_options options;
-    if (!call->pattern.forms.units.empty()) options.forms = &call->pattern.forms;
-    if (finder::scan_records(call->mode, call->pattern.bytes, source, platform::standard_output(), options) !=
-        finder::scan_result::ok)
+    if (finder::scan_records(call->mode, call->pattern, source, platform::standard_output()) != finder::scan_result::ok)
         platform::usage_failure(usage_text);
     platform::finish(0, usage_text);
 }

@@ -132,18 +132,22 @@ argument read_typed(argument_readers& readers, const char* set, const std::strin
     argument read = raw_argument(text);
     converter* decoder = converter_of(readers.decoder, "WCHAR_T", set);
     if (decoder == nullptr) {
-        read.understood = !looks_typed(set, text);
+        if (looks_typed(set, text)) read.kind = argument_kind::unreadable;
         return read;
     }
     std::vector<wchar_t> characters = typed_characters(*decoder, text);
     if (characters.empty()) return read;
     converter* encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
-    read.understood = read.typed = encoder != nullptr;
-    if (encoder == nullptr) return read;
+    if (encoder == nullptr) {
+        read.kind = argument_kind::unreadable;
+        return read;
+    }
     std::string converted;
+    bool every_one_has_a_form = true;
     for (wchar_t character : characters)
-        read.representable = read.representable && character_to_cp932(*encoder, character, converted);
-    if (read.representable) read.bytes = converted;
+        every_one_has_a_form = every_one_has_a_form && character_to_cp932(*encoder, character, converted);
+    read.kind = every_one_has_a_form ? argument_kind::typed : argument_kind::typed_without_form;
+    if (every_one_has_a_form) read.bytes = converted;
     return read;
 }
 

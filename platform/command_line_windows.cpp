@@ -71,11 +71,11 @@ command_line read_command_line(int, char**) {
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; arguments != nullptr && i < count; ++i) {
         argument read;
-        read.typed = true;
         bool lossy = false;
         read.bytes = to_cp932(in_table_forms(arguments[i]).c_str(), lossy);
         std::wstring_view typed(arguments[i]);
-        read.representable = !lossy && std::none_of(typed.begin(), typed.end(), has_no_form);
+        bool has_forms = !lossy && std::none_of(typed.begin(), typed.end(), has_no_form);
+        read.kind = has_forms ? argument_kind::typed : argument_kind::typed_without_form;
         read.name = arguments[i];
         line.push_back(read);
     }

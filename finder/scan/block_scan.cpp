@@ -15,7 +15,6 @@
 #include "finder/scan/line_buffer.h"
 #include "finder/scan/line_scan.h"
 #include "finder/scan/long_line.h"
-#include "finder/search/pattern_forms.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -111,22 +110,21 @@ scan_result step(block_scan& scan) {
 // The one place where a scan starts: everything it carries from line to
 // line is made new here, whatever a scan before it in the same memory left
 // (a stretch's first scan may be dropped inside a long line).
-block_scan start_block_scan(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
+block_scan start_block_scan(scan_memory& memory, scan_mode mode, const search_pattern& pattern, text_source source,
                             platform::text_output& out) {
     reset_line_buffer(memory.buffer);
     clear_long_line(memory.long_one);
-    return {start_line_scan(mode, pattern, out, memory.forms), memory.buffer, memory.long_one, source};
+    return {start_line_scan(mode, pattern, out), memory.buffer, memory.long_one, source};
 }
 
 }  // namespace
 
 bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options) {
-    memory.forms = options.forms;
     return make_line_buffer(memory.buffer, std::max(options.block_size, smallest_block)) &&
            make_long_line(memory.long_one, pattern_size, source.read_at != nullptr, options.kept_line);
 }
 
-scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
+scan_result scan_records_in(scan_memory& memory, scan_mode mode, const search_pattern& pattern, text_source source,
                             platform::text_output& out) {
     block_scan scan = start_block_scan(memory, mode, pattern, source, out);
     line_buffer& buffer = memory.buffer;
@@ -139,10 +137,10 @@ scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_vie
     return out.failed ? scan_result::output_failed : scan_result::ok;
 }
 
-scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
-                               const scan_options& options) {
+scan_result scan_records_alone(scan_mode mode, const search_pattern& pattern, text_source source,
+                               platform::text_output& out, const scan_options& options) {
     scan_memory memory;
-    if (!make_scan_memory(memory, pattern.size(), source, options)) return scan_result::out_of_memory;
+    if (!make_scan_memory(memory, pattern.bytes.size(), source, options)) return scan_result::out_of_memory;
     return scan_records_in(memory, mode, pattern, source, out);
 }
 

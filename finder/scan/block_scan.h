@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "finder/scan/line_buffer.h"
 #include "finder/scan/long_line.h"
 #include "finder/scan/scan_mode.h"
 #include "finder/scan/scan_types.h"
+#include "finder/search/search_pattern.h"
 #include "platform/text_output.h"
 
 namespace finder {
@@ -17,7 +17,6 @@ namespace finder {
 struct scan_memory {
     line_buffer buffer;
     long_line long_one;
-    const pattern_forms* forms = nullptr;  // the options', for the scans in this memory
 };
 
 // Memory for scans of `pattern_size` bytes from sources like `source`, in
@@ -26,11 +25,11 @@ bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source
 
 // Scans `source` in `memory`, which it first makes new: nothing a scan
 // before it left there, finished or dropped, carries over.
-scan_result scan_records_in(scan_memory& memory, scan_mode mode, std::string_view pattern, text_source source,
+scan_result scan_records_in(scan_memory& memory, scan_mode mode, const search_pattern& pattern, text_source source,
                             platform::text_output& out);
 
 // The same in memory of its own.
-scan_result scan_records_alone(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
-                               const scan_options& options);
+scan_result scan_records_alone(scan_mode mode, const search_pattern& pattern, text_source source,
+                               platform::text_output& out, const scan_options& options);
 
 }  // namespace finder

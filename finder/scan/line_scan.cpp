@@ -16,7 +16,6 @@
 #endif
 
 #include "finder/scan/match_printer.h"
-#include "finder/search/pattern_forms.h"
 #include "memo_text/memo_format.h"
 #include "memo_text/reading_rules.h"
 
@@ -157,7 +156,7 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
 // for special bytes in the same pass; clean ones hold none.
 hit_or_special find_hit(const line_scan& s, const char* from, const char* end, bool raw) {
     if (raw) return find_pattern_or_special(s.pattern, from, end);
-    return {s.pattern_can_match ? find_pattern(s.pattern, from, end) : nullptr, end};
+    return {find_pattern(s.pattern, from, end), end};
 }
 
 // The lines [from, end): records printed, hits handled. Raw bytes are
@@ -195,11 +194,8 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
 
 }  // namespace
 
-line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out,
-                          const pattern_forms* forms) {
-    bool can_match = pattern.find_first_of("\r\n") == std::string_view::npos;
-    prepared_pattern prepared = forms != nullptr ? prepare_pattern(pattern, *forms) : prepare_pattern(pattern);
-    return {mode, prepared, can_match, out, {}};
+line_scan start_line_scan(scan_mode mode, const search_pattern& pattern, platform::text_output& out) {
+    return {mode, prepare_pattern(pattern), out, {}};
 }
 
 line_place next_line_place(const line_scan& s) {
@@ -218,7 +214,7 @@ void title_passed(line_scan& s) { s.state.in_record = true; }
 // gives that pass nothing to filter: the bytes are searched for their first
 // special byte, and the lines before the one holding it are clean.
 const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw) {
-    if (!raw || (s.pattern_can_match && !s.pattern.bytes.empty())) return scan_lines_from(s, from, end, raw);
+    if (!raw || (!s.pattern.finds_nothing && !s.pattern.bytes.empty())) return scan_lines_from(s, from, end, raw);
     const char* special = find_special_byte(from, end);
     const char* dirty = special != nullptr ? line_start(from, special) : end;
     scan_lines_from(s, from, dirty, false);

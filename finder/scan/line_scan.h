@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "finder/search/pattern_search.h"
+#include "finder/search/search_pattern.h"
 #include "finder/scan/scan_mode.h"
 #include "memo_text/memo_format.h"
 #include "platform/text_output.h"
@@ -25,14 +26,13 @@ struct record_state {
 struct line_scan {
     scan_mode mode;
     prepared_pattern pattern;
-    bool pattern_can_match;  // lines never hold a CR or a line feed
     platform::text_output& out;
     record_state state;
 };
 
-// With `forms` (not null), the pattern is found in every form.
-line_scan start_line_scan(scan_mode mode, std::string_view pattern, platform::text_output& out,
-                          const pattern_forms* forms = nullptr);
+// The scan keeps views into `pattern`, which outlives it.
+line_scan start_line_scan(scan_mode mode, const search_pattern& pattern, platform::text_output& out);
+line_scan start_line_scan(scan_mode mode, const search_pattern&& pattern, platform::text_output& out) = delete;
 
 // Where a line that starts now stands: a title, a line of a record whose
 // title matched (title mode), or a line of another record.

@@ -198,7 +198,7 @@ scan_result keep_content(long_line& line, std::string_view piece) {
 }
 
 scan_result search_piece(line_scan& lines, long_line& line, std::string_view piece, text_source source) {
-    if (!lines.pattern_can_match) return scan_result::ok;
+    if (lines.pattern.finds_nothing) return scan_result::ok;
     if (found_in(lines, line, piece)) return start_printing(lines, line, source, piece);
     keep_window(lines, line, piece);
     if (source.read_at == nullptr) return keep_content(line, piece);

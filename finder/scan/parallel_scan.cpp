@@ -120,7 +120,7 @@ void work(run& shared, worker_memory& memory, std::size_t worker) {
 
 // One thread's memory, whole; false when there is not enough of it.
 bool make_worker_memory(worker_memory& memory, const run& shared) {
-    if (!make_scan_memory(memory.scan, shared.pattern.size(), shared.file, shared.options)) return false;
+    if (!make_scan_memory(memory.scan, shared.pattern.bytes.size(), shared.file, shared.options)) return false;
     memory.piece.reset(new (std::nothrow) char[boundary_piece_size]);
     if (memory.piece == nullptr) return false;
     // All it may hold: it never grows past it.
@@ -184,7 +184,7 @@ bool scans_in_parallel(text_source source, const scan_options& options) {
     return source.read_at != nullptr && source.size >= options.parallel_from;
 }
 
-scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, text_source source,
+scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& pattern, text_source source,
                                      platform::text_output& out, const scan_options& options) {
     if (!platform::flush(out)) return scan_result::output_failed;
     // The cores are asked once: the count sizes the stretches and the threads alike.

@@ -7,7 +7,7 @@ namespace finder {
 
 bool scans_in_parallel(text_source, const scan_options&) { return false; }
 
-scan_result scan_records_in_parallel(scan_mode mode, std::string_view pattern, text_source source,
+scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& pattern, text_source source,
                                      platform::text_output& out, const scan_options& options) {
     return scan_records_alone(mode, pattern, source, out, options);
 }

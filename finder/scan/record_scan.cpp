@@ -7,7 +7,7 @@
 
 namespace finder {
 
-scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
+scan_result scan_records(scan_mode mode, const search_pattern& pattern, text_source source, platform::text_output& out,
                          scan_options options) {
     if (scans_in_parallel(source, options)) return scan_records_in_parallel(mode, pattern, source, out, options);
     return scan_records_alone(mode, pattern, source, out, options);

@@ -4,10 +4,9 @@
 // entry; it picks the one-thread scan or the parallel one.
 #pragma once
 
-#include <string_view>
-
 #include "finder/scan/scan_mode.h"
 #include "finder/scan/scan_types.h"
+#include "finder/search/search_pattern.h"
 #include "platform/text_output.h"
 
 namespace finder {
@@ -18,7 +17,7 @@ namespace finder {
 // parallel path one block and the output it may hold for each thread. Only
 // a line that is being searched in a source that cannot go back is held,
 // until it is known whether it is printed.
-scan_result scan_records(scan_mode mode, std::string_view pattern, text_source source, platform::text_output& out,
+scan_result scan_records(scan_mode mode, const search_pattern& pattern, text_source source, platform::text_output& out,
                          scan_options options = {});
 
 }  // namespace finder

@@ -7,8 +7,6 @@
 
 namespace finder {
 
-struct pattern_forms;
-
 // Fills up to `capacity` bytes; returns how many, 0 at the end, < 0 on error.
 using read_fn = std::ptrdiff_t (*)(void* context, char* into, std::size_t capacity);
 
@@ -32,10 +30,6 @@ struct scan_options {
     unsigned threads = 0;            // 0: from the processor, capped
     // What a stretch may keep of its output until its turn to write comes.
     std::size_t held_output = 2u << 20;
-    // A pattern converted from typed text: the other codes of its characters
-    // (finder/search/pattern_forms.h), each form of which it finds. Null:
-    // the pattern is its bytes as they stand.
-    const pattern_forms* forms = nullptr;
     // What a line that is searched keeps in memory where the source cannot
     // be read again; the rest of it waits in a temporary file.
     std::size_t kept_line = 1u << 20;

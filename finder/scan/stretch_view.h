@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "finder/scan/record_boundary.h"
 #include "finder/scan/scan_mode.h"
 #include "finder/scan/scan_types.h"
 #include "finder/scan/stretch_turns.h"
+#include "finder/search/search_pattern.h"
 #include "platform/text_output.h"
 
 namespace finder {
@@ -20,7 +20,7 @@ namespace finder {
 // What the threads of one run share.
 struct run {
     scan_mode mode;
-    std::string_view pattern;
+    const search_pattern& pattern;
     text_source file;
     platform::text_output& out;
     scan_options options;

@@ -19,12 +19,13 @@ struct prepared_pattern {
     // A typed pattern with characters that have other codes (pattern_forms.h):
     // it is found in any mix of their forms. Null: the pattern is its bytes.
     const pattern_forms* forms = nullptr;
+    bool finds_nothing = false;  // no line can hold it (search_pattern.h): it occurs nowhere
 };
 
 prepared_pattern prepare_pattern(std::string_view pattern);
 
 // First occurrence of the whole pattern in [from, end), or nullptr.
-// The empty pattern occurs at `from`.
+// The empty pattern occurs at `from`; one that finds nothing, nowhere.
 const char* find_pattern(const prepared_pattern& pattern, const char* from, const char* end);
 
 // First byte in [from, end) that the reading rules act on, or nullptr: a
@@ -32,8 +33,8 @@ const char* find_pattern(const prepared_pattern& pattern, const char* from, cons
 const char* find_special_byte(const char* from, const char* end);
 
 // Both searches above in one pass over raw bytes, for a pattern of at least
-// one byte and no CR or line feed: the first hit unless a special byte comes
-// first.
+// one byte and no CR or line feed, or one that finds nothing: the first hit
+// unless a special byte comes first.
 struct hit_or_special {
     const char* hit;        // the first hit, starting before clean_end; nullptr when there is none there
     const char* clean_end;  // [from, clean_end) holds no special byte; without a hit, the first one, or `end`

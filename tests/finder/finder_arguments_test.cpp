@@ -11,6 +11,7 @@ namespace {
 
 using finder::parse_finder_call;
 using finder::scan_mode;
+using platform::argument_kind;
 
 TEST(finder_arguments_test, a_mode_a_pattern_and_a_file) {
     struct {
@@ -44,19 +45,33 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
         platform::argument pattern;
         std::optional<std::string> bytes;  // nothing: usage failure
         bool forms;
+        bool finds_nothing = false;
     } cases[] = {
         {"raw", {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xfb\xfc")}, "\xfb\xfc", false},
         {"typed",
-         {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xe9\xab\x99"), .typed = true},
+         {.bytes = "\xfb\xfc", .name = test_support::file_name_of("\xe9\xab\x99"), .kind = argument_kind::typed},
          "\xfb\xfc",
          true},
-        {"typed, one code each", {.bytes = "ab", .name = test_support::file_name_of("ab"), .typed = true}, "ab", false},
-        {"no form: finds nothing",
-         {.bytes = "", .name = test_support::file_name_of("\xf3\xa0\x81\x81"), .representable = false, .typed = true},
-         "\n",
+        {"typed, one code each",
+         {.bytes = "ab", .name = test_support::file_name_of("ab"), .kind = argument_kind::typed},
+         "ab",
          false},
+        {"no form: finds nothing",
+         {.bytes = "",
+          .name = test_support::file_name_of("\xf3\xa0\x81\x81"),
+          .kind = argument_kind::typed_without_form},
+         "",
+         false,
+         true},
+        {"raw, a line end: finds nothing",
+         {.bytes = "a\nb", .name = test_support::file_name_of("a\nb")},
+         "",
+         false,
+         true},
         {"typed, unread",
-         {.bytes = "\xe6\x97\xa5", .name = test_support::file_name_of("\xe6\x97\xa5"), .understood = false},
+         {.bytes = "\xe6\x97\xa5",
+          .name = test_support::file_name_of("\xe6\x97\xa5"),
+          .kind = argument_kind::unreadable},
          std::nullopt,
          false},
     };
@@ -69,6 +84,7 @@ TEST(finder_arguments_test, the_pattern_and_the_file_as_main_uses_them) {
         if (!call) continue;
         EXPECT_EQ(call->pattern.bytes, *c.bytes);
         EXPECT_EQ(call->pattern.forms.units.empty(), !c.forms);
+        EXPECT_EQ(call->pattern.finds_nothing, c.finds_nothing);
         EXPECT_EQ(call->file_name, file.name);
     }
 }

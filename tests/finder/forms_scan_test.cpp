@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "finder/search/pattern_forms.h"
+#include "finder/search/search_pattern.h"
 #include "tests/support/capture.h"
 #include "tests/support/scan_model.h"
 #include "tests/support/search_references.h"
@@ -27,11 +27,10 @@ std::string random_forms_text(std::mt19937& rng, std::size_t size) {
 }
 
 void expect_model(scan_mode mode, const std::string& pattern, const std::string& text, test_support::scan_setup setup) {
-    finder::pattern_forms forms = finder::forms_of_pattern(pattern);
-    ASSERT_FALSE(forms.units.empty());
-    setup.options.forms = &forms;
+    finder::search_pattern typed = finder::typed_pattern(pattern);
+    ASSERT_FALSE(typed.forms.units.empty());
     auto holds = [&](std::string_view line) { return test_support::find_any_form(pattern, line) != std::string::npos; };
-    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+    auto got = test_support::scan_bytes(mode, typed, text, setup);
     ASSERT_EQ(got.result, finder::scan_result::ok);
     ASSERT_EQ(got.out, test_support::scan_model(mode, holds, text))
         << "piece " << setup.reader.piece_size << ", block " << setup.options.block_size

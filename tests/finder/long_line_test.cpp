@@ -168,7 +168,8 @@ TEST(long_line_test, each_role_writes_and_leaves_the_record_state) {
         auto out = std::make_unique<platform::text_output>();
         out->drain = append;
         out->context = &written;
-        finder::line_scan lines = finder::start_line_scan(c.mode, c.pattern, *out);
+        const finder::search_pattern pattern = finder::bytes_pattern(c.pattern);
+        finder::line_scan lines = finder::start_line_scan(c.mode, pattern, *out);
         place_scan(lines, c.where);
         test_support::memory_source source;
         for (const auto& piece : c.pieces) source.file += piece;

@@ -140,7 +140,7 @@ TEST(record_scan_test, read_error_is_reported) {
     // On the heap: its buffer is as large as a widened pipe.
     std::unique_ptr<platform::text_output> out(new platform::text_output{
         [](void*, const char*, std::size_t) { return true; }, nullptr, nullptr, false, 0, {}});
-    auto result = finder::scan_records(scan_mode::title, "a", {failing_read, nullptr}, *out);
+    auto result = finder::scan_records(scan_mode::title, finder::bytes_pattern("a"), {failing_read, nullptr}, *out);
     EXPECT_EQ(result, finder::scan_result::read_error);
 }
 

@@ -151,7 +151,7 @@ std::unique_ptr<platform::text_output> string_output(std::string& into) {
     return out;
 }
 
-captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+captured_scan scan_bytes(finder::scan_mode mode, const finder::search_pattern& pattern, std::string_view text,
                          const scan_setup& setup) {
     captured_scan captured{};
     std::uint64_t size = setup.faults.recorded_size != UINT64_MAX ? setup.faults.recorded_size : text.size();

@@ -83,8 +83,14 @@ bool in_stretches(const scan_setup& setup);
 // reading `into`.
 std::unique_ptr<platform::text_output> string_output(std::string& into);
 
-captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+captured_scan scan_bytes(finder::scan_mode mode, const finder::search_pattern& pattern, std::string_view text,
                          const scan_setup& setup);
+
+// The same for raw bytes, which find only themselves.
+inline captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
+                                const scan_setup& setup) {
+    return scan_bytes(mode, finder::bytes_pattern(pattern), text, setup);
+}
 
 inline captured_scan scan_bytes(finder::scan_mode mode, std::string_view pattern, std::string_view text,
                                 std::size_t piece_size = 1 << 20) {
