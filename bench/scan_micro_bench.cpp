@@ -52,8 +52,9 @@ void scan(benchmark::State& state, finder::scan_mode mode, const char* pattern) 
     out->drain = [](void*, const char*, std::size_t) { return true; };
     for (auto _ : state) {
         memory_reader reader{memo_text()};
-        finder::scan_records(mode, pattern, {read_memory, &reader}, *out);
-        platform::flush(*out);
+        if (finder::scan_records(mode, pattern, {read_memory, &reader}, *out) != finder::scan_result::ok ||
+            !platform::flush(*out))
+            state.SkipWithError("the scan failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(memo_text().size()));
 }

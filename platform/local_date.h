@@ -13,6 +13,6 @@ struct local_date {
 };
 
 // Nothing when the clock cannot be read as a local date.
-std::optional<local_date> today();
+[[nodiscard]] std::optional<local_date> today();
 
 }  // namespace platform

@@ -49,16 +49,16 @@ inline void put_bytes(text_output& out, std::string_view bytes) {
 inline void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
 
 // Drains what is buffered; true when every byte ever put was written.
-bool flush(text_output& out);
+[[nodiscard]] bool flush(text_output& out);
 
 // Drains what is buffered, then ends the output with `close_output`: a file
 // system may report a lost write only at the close (NFS), so a failed close
 // fails the output. True when every byte ever put was written.
-bool flush_and_close(text_output& out, bool (*close_output)());
+[[nodiscard]] bool flush_and_close(text_output& out, bool (*close_output)());
 
 // Whether the output has failed, or its reader has gone: then the work that
 // feeds it should stop, though nothing may have been written yet.
-bool output_dead(text_output& out);
+[[nodiscard]] bool output_dead(text_output& out);
 
 // Only these change whether an output has failed:
 
@@ -67,7 +67,7 @@ void retarget(text_output& out, drain_fn drain, void* context);
 
 // Bytes straight to the drain, past the buffer (which must be empty); false,
 // and the output failed, when they could not all be written.
-bool write_through(text_output& out, const char* bytes, std::size_t size);
+[[nodiscard]] bool write_through(text_output& out, const char* bytes, std::size_t size);
 
 // The output has failed: every later byte is dropped.
 void fail(text_output& out);
@@ -81,6 +81,6 @@ text_output& standard_output();
 
 // Closes the process's standard output (one file per OS); false when the
 // system says that not every byte written arrived.
-bool close_standard_output();
+[[nodiscard]] bool close_standard_output();
 
 }  // namespace platform

@@ -40,13 +40,16 @@ struct line_buffer {
     bool at_end = false;  // the source has no more bytes, or a Ctrl-Z ended the text
 };
 
-enum class fill_result { filled, read_error };
+// (clang-format 14 takes the attribute for a braced initialiser)
+// clang-format off
+enum class [[nodiscard]] fill_result { filled, read_error };
+// clang-format on
 
 // The smallest buffer the scan works with.
 inline constexpr std::size_t smallest_block = 16;
 
 // A buffer of `capacity` bytes; false when there is no memory for it.
-bool make_line_buffer(line_buffer& buffer, std::size_t capacity);
+[[nodiscard]] bool make_line_buffer(line_buffer& buffer, std::size_t capacity);
 
 // Empties the buffer for a new text.
 void reset_line_buffer(line_buffer& buffer);

@@ -51,7 +51,7 @@ inline constexpr std::size_t boundary_piece_size = 64 * 1024;
 // `piece`, of boundary_piece_size bytes (the caller's memory: a thread's
 // stack is too small for it); a read that ends early (the file shrank)
 // finds nothing more.
-record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit, std::uint64_t grid,
+[[nodiscard]] record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit, std::uint64_t grid,
                                      char* piece);
 
 }  // namespace finder

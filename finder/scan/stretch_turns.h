@@ -81,7 +81,7 @@ struct turns_snapshot {
 class stretch_turns {
 public:
     // The ring of records; false when there is no memory for it.
-    bool make_ring() MEMO_EXCLUDES(lock_);
+    [[nodiscard]] bool make_ring() MEMO_EXCLUDES(lock_);
     // Before the threads start.
     void plan_claims(const claim_plan& plan) MEMO_EXCLUDES(lock_);
 
@@ -91,7 +91,7 @@ public:
     // is none left, the run has stopped or its text has ended, or the
     // output presses and this thread is one too many. It waits while the
     // ring of records is full.
-    bool claim(std::size_t worker, claimed_stretch& claimed) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] bool claim(std::size_t worker, claimed_stretch& claimed) MEMO_EXCLUDES(lock_);
 
     // A stretch had to wait with its output full: later ones are small, and
     // the threads past the first few claim no more.
@@ -104,9 +104,9 @@ public:
     // come and where the stretch continues the text: `now` means it holds
     // the turn. A stretch that does not continue it is to be scanned again,
     // and this scan of it never gets the turn.
-    turn_state take_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] turn_state take_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
     // The same once its turn is no longer to come: `now` or `never`.
-    turn_state wait_for_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] turn_state wait_for_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
 
     // Nothing from stretch `index` on is part of the text.
     void end_text_before(std::uint64_t index) MEMO_EXCLUDES(lock_);

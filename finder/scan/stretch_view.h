@@ -46,7 +46,7 @@ struct stretch {
 
 // The point past the first empty line that starts in [from, limit), read
 // into `piece` (boundary_piece_size bytes).
-record_boundary first_boundary(run& shared, std::uint64_t from, std::uint64_t limit, char* piece);
+[[nodiscard]] record_boundary first_boundary(run& shared, std::uint64_t from, std::uint64_t limit, char* piece);
 
 // The walk for the boundary that ends a stretch starting at `start`: the
 // first empty line that starts at or after `next` and before the size the
@@ -55,7 +55,7 @@ boundary_walk end_walk(const run& shared, std::uint64_t start, std::uint64_t nex
 
 // The stretch's text as its scan reads it, and the drain of its output.
 text_source stretch_source(stretch& part);
-bool deliver(void* context, const char* bytes, std::size_t size);
+[[nodiscard]] bool deliver(void* context, const char* bytes, std::size_t size);
 
 // The stretch is scanned: with nothing held it is done at once, and the
 // turn passes over it when it comes; what it holds it writes in its turn.
