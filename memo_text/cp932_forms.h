@@ -31,7 +31,8 @@ inline constexpr std::uint16_t cp932_single_form = cp932_form_group_count;
 namespace forms_detail {
 // Only these lead bytes start a code with other forms: each has a row, by
 // second byte, of group indexes; every other lead byte has row 0, all single.
-inline constexpr int form_lead_rows = 8;
+// The tables are built at compile time, which checks this count.
+inline constexpr std::size_t form_lead_rows = 8;
 extern const std::array<std::uint8_t, 256> form_row_of_lead;
 extern const std::array<std::array<std::uint16_t, 256>, form_lead_rows> form_group_rows;
 }  // namespace forms_detail
