@@ -1,9 +1,11 @@
 // The characters that code page 932 gives two or three double-byte codes
 // (Microsoft's table decodes each of them to one code point): the NEC row 13
-// symbols also in JIS row 2 or the IBM rows, the Roman numerals, ￢, and the
-// kanji of the NEC-selected IBM extensions (ED 40-EE EC), each also among the
-// IBM extensions (FA 40-FC 4B). A memo may hold any of them for the same
-// character, as each machine that wrote it chose.
+// symbols also in JIS row 2 or the IBM rows (the Roman numerals among them),
+// and every character of the NEC-selected IBM extensions (ED 40-EE FC), its
+// kanji (ED 40-EE EC) and ⅰ-ⅹ ￢ ￤ ＇ ＂ (EE EF-EE FC), each also among the IBM
+// extensions (FA 40-FC 4B); ￢ and ∵ have a third code, in JIS row 2. A memo
+// may hold any of them for the same character, as each machine that wrote it
+// chose.
 #pragma once
 
 #include <array>

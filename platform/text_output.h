@@ -1,6 +1,7 @@
 // Text-mode standard output: every line end written becomes CR LF, no other
-// byte is changed. Output is buffered and drained in large writes; the first
-// failed write sets a sticky error and every later byte is dropped.
+// byte is changed. Output is buffered and drained in large writes. The first
+// failed write or close, or a reader found gone, fails the output for good:
+// every later byte is dropped.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,7 @@ struct text_output {
     drain_fn drain = nullptr;
     gone_fn gone = nullptr;  // null: never gone
     void* context = nullptr;
-    bool failed = false;
+    bool failed = false;   // set only through fail(), cleared only by retarget()
     std::size_t used = 0;  // bytes waiting in buffer, always < output_buffer_size
     char buffer[output_buffer_size];
 };
@@ -60,8 +61,6 @@ inline void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
 // feeds it should stop, though nothing may have been written yet.
 [[nodiscard]] bool output_dead(text_output& out);
 
-// Only these change whether an output has failed:
-
 // The output drains into `drain` from now on, empty and not failed.
 void retarget(text_output& out, drain_fn drain, void* context);
 
@@ -69,7 +68,9 @@ void retarget(text_output& out, drain_fn drain, void* context);
 // and the output failed, when they could not all be written.
 [[nodiscard]] bool write_through(text_output& out, const char* bytes, std::size_t size);
 
-// The output has failed: every later byte is dropped.
+// The output has failed: every later byte is dropped. Every failure comes
+// here: a drain that did not take its bytes (in put_bytes_through, flush,
+// write_through), a failed close, and a reader found gone.
 void fail(text_output& out);
 
 // Whether the output's reader has gone. It changes nothing, so any thread

@@ -9,9 +9,11 @@
 //   [filled, capacity)    room for the next read, never less than one byte,
 //                         kept for the line feed that ends the last line
 //
-// `offset` is where byte 0 stands in the source. The parts begin wherever
-// puts the next read on a page boundary: the kernel copies into a page-
-// aligned buffer several times faster than into one a few bytes off.
+// `offset` is where byte 0 stands in the source. Byte 0 stands within the
+// first page of the storage: where carrying the unfinished line to the front
+// puts it, so that the next read after it begins on a page boundary (the
+// kernel copies into a page-aligned buffer several times faster than into
+// one a few bytes off).
 //
 // Only the functions below change the parts; each keeps
 // lines_end <= filled <= capacity, which debug builds assert.
