@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "finder/search/line_contains.h"
+#include "finder/scan/record_scan.h"
 #include "finder/search/pattern_search.h"
 #include "finder/search/search_kernels.h"
-#include "finder/scan/record_scan.h"
+#include "tests/support/line_contains.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ void register_kernel_benchmarks() {
 
 void line_contains_header(benchmark::State& state) {
     std::string_view line = "# 1990/05/03 (Thu) ---------------------------------------";
-    for (auto _ : state) benchmark::DoNotOptimize(finder::line_contains("(Sun)", line));
+    for (auto _ : state) benchmark::DoNotOptimize(test_support::line_contains("(Sun)", line));
 }
 
 }  // namespace
