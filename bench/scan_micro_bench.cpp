@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "finder/search/line_contains.h"
+#include "finder/scan/record_scan.h"
 #include "finder/search/pattern_search.h"
 #include "finder/search/search_kernels.h"
-#include "finder/scan/record_scan.h"
+#include "tests/support/line_contains.h"
 
 namespace {
 
@@ -53,8 +53,9 @@ void scan(benchmark::State& state, finder::scan_mode mode, const char* pattern) 
     const finder::search_pattern searched = finder::bytes_pattern(pattern);
     for (auto _ : state) {
         memory_reader reader{memo_text()};
-        finder::scan_records(mode, searched, {read_memory, &reader}, *out);
-        platform::flush(*out);
+        if (finder::scan_records(mode, searched, {read_memory, &reader}, *out) != finder::scan_result::ok ||
+            !platform::flush(*out))
+            state.SkipWithError("the scan failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(memo_text().size()));
 }
@@ -134,7 +135,7 @@ void register_kernel_benchmarks() {
 
 void line_contains_header(benchmark::State& state) {
     std::string_view line = "# 1990/05/03 (Thu) ---------------------------------------";
-    for (auto _ : state) benchmark::DoNotOptimize(finder::line_contains("(Sun)", line));
+    for (auto _ : state) benchmark::DoNotOptimize(test_support::line_contains("(Sun)", line));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto text = test_support::string_output(out);
     auto december_2026 = [] { return std::optional<generator::year_month>{{2026, 12}}; };
     int status = generator::list_month(std::span<const std::string_view>(arguments, count), december_2026, *text);
-    platform::flush(*text);
+    (void)platform::flush(*text);  // into a string: nothing to fail
     if (status == 1) {
         if (out != test_support::dayrill_usage) std::abort();
     } else if (status != 0) {

@@ -28,6 +28,6 @@ std::int16_t full_year(std::int16_t year);
 // Nothing when the call is a usage failure, or when today's date is needed
 // and the clock could not give it. The month is not range checked here: the
 // calendar does that.
-std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments, clock_fn today);
+[[nodiscard]] std::optional<year_month> choose_year_month(std::span<const std::string_view> arguments, clock_fn today);
 
 }  // namespace generator

@@ -15,7 +15,7 @@ extern std::int16_t month_days[13];
 
 // Days from 1 January of year 1 up to the first of the month, and February
 // settled for the year; nothing for a month outside 1 to 12.
-std::optional<std::int32_t> days_before_month(std::int16_t year, std::int16_t month);
+[[nodiscard]] std::optional<std::int32_t> days_before_month(std::int16_t year, std::int16_t month);
 
 // Weekday index, 0 = Sunday, of the day after `count` days.
 std::int16_t first_weekday(std::int32_t count);

@@ -17,6 +17,6 @@ inline constexpr std::string_view usage_text = "\n\tA>dayrill /yNN /mNN";
 // on a bad call writes only the usage text and returns 1. `today` is called
 // only when the arguments leave the year or the month unset. The listing
 // stops at a failed write.
-int list_month(std::span<const std::string_view> arguments, clock_fn today, platform::text_output& out);
+[[nodiscard]] int list_month(std::span<const std::string_view> arguments, clock_fn today, platform::text_output& out);
 
 }  // namespace generator

@@ -5,7 +5,7 @@
 namespace memo_text {
 
 // Each line's comment shows its characters, one for each group.
-const std::array<cp932_form_group, cp932_form_group_count> cp932_form_groups = {{
+constexpr std::array<cp932_form_group, cp932_form_group_count> cp932_form_groups = {{
     {0x81BE, 0x879C},         {0x81BF, 0x879B}, {0x81CA, 0xEEF9, 0xFA54}, {0x81DA, 0x8797},  // ∪∩￢∠
     {0x81DB, 0x8796},         {0x81DF, 0x8791}, {0x81E0, 0x8790},         {0x81E3, 0x8795},  // ⊥≡≒√
     {0x81E6, 0x879A, 0xFA5B}, {0x81E7, 0x8792}, {0x8754, 0xFA4A},         {0x8755, 0xFA4B},  // ∵∫ⅠⅡ
@@ -111,10 +111,28 @@ namespace forms_detail {
 
 namespace {
 
-constexpr unsigned char lead_of(cp932_code code) { return static_cast<unsigned char>(code >> 8); }
+using groups_table = std::array<cp932_form_group, cp932_form_group_count>;
+using rows_table = std::array<std::array<std::uint16_t, 256>, form_lead_rows>;
 
-constexpr std::array<std::uint8_t, 256> rows_of_leads(
-    const std::array<cp932_form_group, cp932_form_group_count>& groups) {
+constexpr unsigned char lead_of(cp932_code code) { return static_cast<unsigned char>(code >> 8); }
+constexpr unsigned char second_of(cp932_code code) { return static_cast<unsigned char>(code & 0xff); }
+
+constexpr bool is_second_byte(unsigned char b) { return b >= 0x40 && b <= 0xfc && b != 0x7f; }
+
+// Every group two or three codes, ascending, 0 only as the third; each code
+// a lead byte and a second byte. A group left out of the list is all 0.
+constexpr bool groups_are_well_formed(const groups_table& groups) {
+    for (const cp932_form_group& group : groups) {
+        if (group[0] == 0 || group[1] <= group[0] || (group[2] != 0 && group[2] <= group[1])) return false;
+        for (cp932_code code : group)
+            if (code != 0 && !(is_cp932_lead_byte(lead_of(code)) && is_second_byte(second_of(code)))) return false;
+    }
+    return true;
+}
+
+// Row 1 on for each lead byte in the order it first comes; row 0 stands for
+// every other lead byte.
+constexpr std::array<std::uint8_t, 256> rows_of_leads(const groups_table& groups) {
     std::array<std::uint8_t, 256> rows{};
     std::uint8_t next = 1;
     for (const auto& group : groups)
@@ -123,18 +141,44 @@ constexpr std::array<std::uint8_t, 256> rows_of_leads(
     return rows;
 }
 
+constexpr std::size_t rows_needed(const std::array<std::uint8_t, 256>& rows) {
+    std::size_t most = 0;
+    for (std::uint8_t row : rows) most = row > most ? row : most;
+    return most + 1;
+}
+
+// Each code's group in the row of its lead byte, by its second byte; `clash`
+// is set where a code stands in two groups.
+constexpr rows_table group_rows(const groups_table& groups, const std::array<std::uint8_t, 256>& row_of_lead,
+                                bool* clash = nullptr) {
+    rows_table rows{};
+    for (auto& row : rows) row.fill(cp932_single_form);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (cp932_code code : groups[g]) {
+            if (code == 0) continue;
+            std::uint16_t& entry = rows[row_of_lead[lead_of(code)]][second_of(code)];
+            if (entry != cp932_single_form && clash != nullptr) *clash = true;
+            entry = static_cast<std::uint16_t>(g);
+        }
+    return rows;
+}
+
+constexpr bool each_code_in_one_group(const groups_table& groups, const std::array<std::uint8_t, 256>& row_of_lead) {
+    bool clash = false;
+    group_rows(groups, row_of_lead, &clash);
+    return !clash;
+}
+
 }  // namespace
 
-const std::array<std::uint8_t, 256> form_row_of_lead = rows_of_leads(cp932_form_groups);
+constexpr std::array<std::uint8_t, 256> form_row_of_lead = rows_of_leads(cp932_form_groups);
 
-const std::array<std::array<std::uint16_t, 256>, form_lead_rows> form_group_rows = [] {
-    std::array<std::array<std::uint16_t, 256>, form_lead_rows> rows;
-    for (auto& row : rows) row.fill(cp932_single_form);
-    for (std::size_t g = 0; g < cp932_form_group_count; ++g)
-        for (cp932_code code : cp932_form_groups[g])
-            if (code != 0) rows[form_row_of_lead[lead_of(code)]][code & 0xff] = static_cast<std::uint16_t>(g);
-    return rows;
-}();
+// A new lead byte in the table needs a row: form_lead_rows counts them.
+static_assert(rows_needed(form_row_of_lead) == form_lead_rows, "form_lead_rows is the lead bytes' rows and row 0");
+static_assert(groups_are_well_formed(cp932_form_groups), "each group two or three ascending codes");
+static_assert(each_code_in_one_group(cp932_form_groups, form_row_of_lead), "no code in two groups");
+
+constexpr rows_table form_group_rows = group_rows(cp932_form_groups, form_row_of_lead);
 
 }  // namespace forms_detail
 

@@ -1,9 +1,11 @@
 // The characters that code page 932 gives two or three double-byte codes
 // (Microsoft's table decodes each of them to one code point): the NEC row 13
-// symbols also in JIS row 2 or the IBM rows, the Roman numerals, ￢, and the
-// kanji of the NEC-selected IBM extensions (ED 40-EE EC), each also among the
-// IBM extensions (FA 40-FC 4B). A memo may hold any of them for the same
-// character, as each machine that wrote it chose.
+// symbols also in JIS row 2 or the IBM rows (the Roman numerals among them),
+// and every character of the NEC-selected IBM extensions (ED 40-EE FC), its
+// kanji (ED 40-EE EC) and ⅰ-ⅹ ￢ ￤ ＇ ＂ (EE EF-EE FC), each also among the IBM
+// extensions (FA 40-FC 4B); ￢ and ∵ have a third code, in JIS row 2. A memo
+// may hold any of them for the same character, as each machine that wrote it
+// chose.
 #pragma once
 
 #include <array>
@@ -31,7 +33,8 @@ inline constexpr std::uint16_t cp932_single_form = cp932_form_group_count;
 namespace forms_detail {
 // Only these lead bytes start a code with other forms: each has a row, by
 // second byte, of group indexes; every other lead byte has row 0, all single.
-inline constexpr int form_lead_rows = 8;
+// The tables are built at compile time, which checks this count.
+inline constexpr std::size_t form_lead_rows = 8;
 extern const std::array<std::uint8_t, 256> form_row_of_lead;
 extern const std::array<std::array<std::uint16_t, 256>, form_lead_rows> form_group_rows;
 }  // namespace forms_detail

@@ -29,7 +29,7 @@ public:
     // Converts the front of `in` into `out` (room for `room` bytes). It stops
     // early where `out` is full, and at a character it cannot convert or
     // that `in` ends inside: what it took is then less than `in`.
-    conversion convert(std::string_view in, char* out, std::size_t room);
+    [[nodiscard]] conversion convert(std::string_view in, char* out, std::size_t room);
 
 private:
     iconv_t handle_ = nullptr;

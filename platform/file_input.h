@@ -25,7 +25,7 @@ struct input_file {
     std::uint64_t position = 0;
 };
 
-input_file open_for_reading(const file_name& name);
+[[nodiscard]] input_file open_for_reading(const file_name& name);
 
 // Closes a file that open_for_reading opened; its handle is -1 afterwards.
 // The programs leave that to their exit; a test closes a file to remove it.
@@ -33,11 +33,11 @@ void close_file(input_file& file);
 
 // Reads up to `capacity` bytes; returns how many, 0 at the end, -1 on error.
 // `context` points at the input_file.
-std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity);
+[[nodiscard]] std::ptrdiff_t read_file(void* context, char* into, std::size_t capacity);
 
 // The same from `offset`, without moving the file's position; several
 // threads may do this at once.
-std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity);
+[[nodiscard]] std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity);
 
 // Where standard output stands against the file being read. Output into
 // the input would be read again and found again, without end: a file grows,

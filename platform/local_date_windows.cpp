@@ -7,8 +7,7 @@ namespace platform {
 std::optional<local_date> today() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    return local_date{static_cast<std::int16_t>(now.wYear), static_cast<std::int16_t>(now.wMonth),
-                      static_cast<std::int16_t>(now.wDay)};
+    return local_date{static_cast<std::int16_t>(now.wYear), static_cast<std::int16_t>(now.wMonth)};
 }
 
 }  // namespace platform

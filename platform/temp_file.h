@@ -18,21 +18,21 @@ public:
 
     // Makes the file, once; false where the folder is missing, read-only,
     // or refuses it otherwise.
-    bool open();
+    [[nodiscard]] bool open();
     bool is_open() const { return handle_ != -1; }
 
     // Writes all of `bytes` at `offset`; false when they could not all be
     // written (a full disk among the reasons).
-    bool write_at(std::uint64_t offset, const char* bytes, std::size_t size);
+    [[nodiscard]] bool write_at(std::uint64_t offset, const char* bytes, std::size_t size);
 
     // Reads up to `capacity` bytes from `offset`: how many, 0 at the end, -1 on error.
-    std::ptrdiff_t read_at(std::uint64_t offset, char* into, std::size_t capacity) const;
+    [[nodiscard]] std::ptrdiff_t read_at(std::uint64_t offset, char* into, std::size_t capacity) const;
 
 private:
     std::intptr_t handle_ = -1;
 };
 
 // read_at as the scan's sources read: `context` points at the temp_file.
-std::ptrdiff_t read_temp_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity);
+[[nodiscard]] std::ptrdiff_t read_temp_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity);
 
 }  // namespace platform

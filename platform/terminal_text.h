@@ -24,13 +24,13 @@ struct terminal_text {
 };
 
 // Readies `text` to decode into `character_set`; false when the system cannot.
-bool open_terminal_text(terminal_text& text, const char* character_set);
+[[nodiscard]] bool open_terminal_text(terminal_text& text, const char* character_set);
 
 // Decodes `bytes` (the held lead byte first) and writes the text; a lead
 // byte at the end is held for the next drain. False when a write failed.
-bool write_decoded(terminal_text& text, std::string_view bytes, terminal_write_fn write);
+[[nodiscard]] bool write_decoded(terminal_text& text, std::string_view bytes, terminal_write_fn write);
 
 // At the end of the output: a held lead byte shown as a broken character.
-bool write_decoded_end(terminal_text& text, terminal_write_fn write);
+[[nodiscard]] bool write_decoded_end(terminal_text& text, terminal_write_fn write);
 
 }  // namespace platform

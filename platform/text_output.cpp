@@ -7,7 +7,7 @@ namespace platform {
 namespace {
 
 void drain_buffer(text_output& out) {
-    if (!out.failed && out.used > 0 && !out.drain(out.context, out.buffer, out.used)) out.failed = true;
+    if (!out.failed && out.used > 0 && !out.drain(out.context, out.buffer, out.used)) fail(out);
     out.used = 0;
 }
 
@@ -42,7 +42,7 @@ bool flush(text_output& out) {
 }
 
 bool flush_and_close(text_output& out, bool (*close_output)()) {
-    if (flush(out) && !close_output()) out.failed = true;
+    if (flush(out) && !close_output()) fail(out);
     return !out.failed;
 }
 

@@ -1,6 +1,7 @@
 // Text-mode standard output: every line end written becomes CR LF, no other
-// byte is changed. Output is buffered and drained in large writes; the first
-// failed write sets a sticky error and every later byte is dropped.
+// byte is changed. Output is buffered and drained in large writes. The first
+// failed write or close, or a reader found gone, fails the output for good:
+// every later byte is dropped.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,7 @@ struct text_output {
     drain_fn drain = nullptr;
     gone_fn gone = nullptr;  // null: never gone
     void* context = nullptr;
-    bool failed = false;
+    bool failed = false;   // set only through fail(), cleared only by retarget()
     std::size_t used = 0;  // bytes waiting in buffer, always < output_buffer_size
     char buffer[output_buffer_size];
 };
@@ -49,27 +50,27 @@ inline void put_bytes(text_output& out, std::string_view bytes) {
 inline void put_line_end(text_output& out) { put_bytes(out, "\r\n"); }
 
 // Drains what is buffered; true when every byte ever put was written.
-bool flush(text_output& out);
+[[nodiscard]] bool flush(text_output& out);
 
 // Drains what is buffered, then ends the output with `close_output`: a file
 // system may report a lost write only at the close (NFS), so a failed close
 // fails the output. True when every byte ever put was written.
-bool flush_and_close(text_output& out, bool (*close_output)());
+[[nodiscard]] bool flush_and_close(text_output& out, bool (*close_output)());
 
 // Whether the output has failed, or its reader has gone: then the work that
 // feeds it should stop, though nothing may have been written yet.
-bool output_dead(text_output& out);
-
-// Only these change whether an output has failed:
+[[nodiscard]] bool output_dead(text_output& out);
 
 // The output drains into `drain` from now on, empty and not failed.
 void retarget(text_output& out, drain_fn drain, void* context);
 
 // Bytes straight to the drain, past the buffer (which must be empty); false,
 // and the output failed, when they could not all be written.
-bool write_through(text_output& out, const char* bytes, std::size_t size);
+[[nodiscard]] bool write_through(text_output& out, const char* bytes, std::size_t size);
 
-// The output has failed: every later byte is dropped.
+// The output has failed: every later byte is dropped. Every failure comes
+// here: a drain that did not take its bytes (in put_bytes_through, flush,
+// write_through), a failed close, and a reader found gone.
 void fail(text_output& out);
 
 // Whether the output's reader has gone. It changes nothing, so any thread
@@ -81,6 +82,6 @@ text_output& standard_output();
 
 // Closes the process's standard output (one file per OS); false when the
 // system says that not every byte written arrived.
-bool close_standard_output();
+[[nodiscard]] bool close_standard_output();
 
 }  // namespace platform

@@ -23,7 +23,7 @@ void usage_failure(std::string_view usage_text) {
     text_output& out = standard_output();
     // After a failed write the output is dead: the text is dropped, status stays 1.
     put_usage(out, usage_text);
-    flush(out);
+    (void)flush(out);
     std::exit(1);
 }
 

@@ -21,7 +21,8 @@ struct scan_memory {
 
 // Memory for scans of `pattern_size` bytes from sources like `source`, in
 // blocks of the size the options give; false when there is none.
-bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source, const scan_options& options);
+[[nodiscard]] bool make_scan_memory(scan_memory& memory, std::size_t pattern_size, text_source source,
+                                    const scan_options& options);
 
 // Scans `source` in `memory`, which it first makes new: nothing a scan
 // before it left there, finished or dropped, carries over.

@@ -9,9 +9,11 @@
 //   [filled, capacity)    room for the next read, never less than one byte,
 //                         kept for the line feed that ends the last line
 //
-// `offset` is where byte 0 stands in the source. The parts begin wherever
-// puts the next read on a page boundary: the kernel copies into a page-
-// aligned buffer several times faster than into one a few bytes off.
+// `offset` is where byte 0 stands in the source. Byte 0 stands within the
+// first page of the storage: where carrying the unfinished line to the front
+// puts it, so that the next read after it begins on a page boundary (the
+// kernel copies into a page-aligned buffer several times faster than into
+// one a few bytes off).
 //
 // Only the functions below change the parts; each keeps
 // lines_end <= filled <= capacity, which debug builds assert.
@@ -40,13 +42,16 @@ struct line_buffer {
     bool at_end = false;  // the source has no more bytes, or a Ctrl-Z ended the text
 };
 
-enum class fill_result { filled, read_error };
+// (clang-format 14 takes the attribute for a braced initialiser)
+// clang-format off
+enum class [[nodiscard]] fill_result { filled, read_error };
+// clang-format on
 
 // The smallest buffer the scan works with.
 inline constexpr std::size_t smallest_block = 16;
 
 // A buffer of `capacity` bytes; false when there is no memory for it.
-bool make_line_buffer(line_buffer& buffer, std::size_t capacity);
+[[nodiscard]] bool make_line_buffer(line_buffer& buffer, std::size_t capacity);
 
 // Empties the buffer for a new text.
 void reset_line_buffer(line_buffer& buffer);

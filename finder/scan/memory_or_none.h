@@ -11,7 +11,7 @@ namespace finder {
 // Runs `make`; false when there was not the memory for it: no memory left,
 // or a size past what a string or vector can hold.
 template <class make_fn>
-bool made_or_none(make_fn&& make) {
+[[nodiscard]] bool made_or_none(make_fn&& make) {
     try {
         make();
         return true;

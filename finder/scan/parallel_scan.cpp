@@ -91,50 +91,49 @@ struct worker_memory {
     std::unique_ptr<char[]> piece;  // for the search of a stretch's first boundary
 };
 
-void scan_stretch(run& shared, worker_memory& memory, const claimed_stretch& claimed) {
-    record_boundary first = claimed.start_known
-                                ? record_boundary{record_boundary::found, claimed.begin}
-                                : first_boundary(shared, claimed.begin, claimed.next, memory.piece.get());
+void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretch& claimed) {
+    record_boundary first = claimed.start_known ? record_boundary{record_boundary::found, claimed.begin}
+                                                : first_boundary(run, claimed.begin, claimed.next, memory.piece.get());
     memory.held.clear();
-    boundary_walk walk = end_walk(shared, first.at, claimed.next);
-    stretch part{shared, claimed.index, first.at, first.at, walk, walk.next, memory.held};
+    boundary_walk walk = end_walk(run, first.at, claimed.next);
+    stretch_scan stretch{run, claimed.index, first.at, first.at, walk, walk.next, memory.held};
     if (first.what == record_boundary::read_error)
-        return shared.turns.finish_failed(part.index, scan_result::read_error);
-    if (first.what == record_boundary::none) return shared.turns.finish_without_boundary(part.index);
-    shared.turns.record_start(part.index, part.start);
+        return run.turns.finish_failed(stretch.index, scan_result::read_error);
+    if (first.what == record_boundary::none) return run.turns.finish_without_boundary(stretch.index);
+    run.turns.record_start(stretch.index, stretch.start);
     platform::text_output& out = memory.out;
-    platform::retarget(out, deliver, &part);
-    scan_result result = scan_records_in(memory.scan, shared.mode, shared.pattern, stretch_source(part), out);
+    platform::retarget(out, deliver, &stretch);
+    scan_result result = scan_records_in(memory.scan, run.mode, run.pattern, stretch_source(stretch), out);
     if (result == scan_result::ok && !platform::flush(out)) result = scan_result::output_failed;
-    if (part.never_written) return;                    // no part of the text, or the run has stopped
+    if (stretch.never_written) return;                 // no part of the text, or the run has stopped
     if (result == scan_result::output_failed) return;  // the output failed: the run has stopped
-    if (result != scan_result::ok) return shared.turns.finish_failed(part.index, result);
-    finish_scanned(part);
+    if (result != scan_result::ok) return run.turns.finish_failed(stretch.index, result);
+    finish_scanned(stretch);
 }
 
 // What thread `worker` does (0 is the one that started the scan, which
 // never stops early): stretch after stretch, as long as there are any.
-void work(run& shared, worker_memory& memory, std::size_t worker) {
-    for (claimed_stretch claimed{}; shared.turns.claim(worker, claimed);) scan_stretch(shared, memory, claimed);
+void work(parallel_run& run, worker_memory& memory, std::size_t worker) {
+    for (claimed_stretch claimed{}; run.turns.claim(worker, claimed);) scan_stretch(run, memory, claimed);
 }
 
 // One thread's memory, whole; false when there is not enough of it.
-bool make_worker_memory(worker_memory& memory, const run& shared) {
-    if (!make_scan_memory(memory.scan, shared.pattern.bytes.size(), shared.file, shared.options)) return false;
+bool make_worker_memory(worker_memory& memory, const parallel_run& run) {
+    if (!make_scan_memory(memory.scan, run.pattern.bytes.size(), run.file, run.options)) return false;
     memory.piece.reset(new (std::nothrow) char[boundary_piece_size]);
     if (memory.piece == nullptr) return false;
     // All it may hold: it never grows past it.
-    return made_or_none([&] { memory.held.reserve(shared.options.held_output); });
+    return made_or_none([&] { memory.held.reserve(run.options.held_output); });
 }
 
 // The memory of up to `count` threads, each whole; as many as there is memory for.
-std::vector<std::unique_ptr<worker_memory>> make_workers(const run& shared, unsigned count) {
+std::vector<std::unique_ptr<worker_memory>> make_workers(const parallel_run& run, unsigned count) {
     std::vector<std::unique_ptr<worker_memory>> workers;
     if (!made_or_none([&] { workers.reserve(count); })) return workers;
     for (unsigned i = 0; i < count; ++i) {
         // Default-initialised: the output buffer is not cleared first.
         std::unique_ptr<worker_memory> memory{new (std::nothrow) worker_memory};
-        if (memory == nullptr || !make_worker_memory(*memory, shared)) break;
+        if (memory == nullptr || !make_worker_memory(*memory, run)) break;
         workers.push_back(std::move(memory));  // within the capacity reserved
     }
     return workers;
@@ -153,25 +152,25 @@ std::uint64_t stretch_size(std::uint64_t size, const scan_options& options, unsi
 // What the first helper does: starts the helpers after it, each with its
 // memory, as many as the system gives threads for (`others` has room for
 // them all), then works with them and waits for them.
-void start_others_and_work(run& shared, std::vector<std::unique_ptr<worker_memory>>& workers,
+void start_others_and_work(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers,
                            std::vector<std::thread>& others) {
     for (std::size_t i = 2; i < workers.size(); ++i) {
         try {
-            others.emplace_back(work, std::ref(shared), std::ref(*workers[i]), i);
+            others.emplace_back(work, std::ref(run), std::ref(*workers[i]), i);
         } catch (const std::exception&) {  // no thread, or no memory for one
             break;                         // fewer threads: the others work through the rest
         }
     }
-    work(shared, *workers[1], 1);
+    work(run, *workers[1], 1);
     for (std::thread& other : others) other.join();
 }
 
 // The first helper, which starts the others; false when there is none.
-bool start_helpers(run& shared, std::vector<std::unique_ptr<worker_memory>>& workers, std::thread& first,
+bool start_helpers(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers, std::thread& first,
                    std::vector<std::thread>& others) {
     if (workers.size() < 2 || !made_or_none([&] { others.reserve(workers.size()); })) return false;
     try {
-        first = std::thread(start_others_and_work, std::ref(shared), std::ref(workers), std::ref(others));
+        first = std::thread(start_others_and_work, std::ref(run), std::ref(workers), std::ref(others));
     } catch (const std::exception&) {
         return false;
     }
@@ -193,9 +192,9 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
                                                     : std::max(smallest_stretch, size / pressure_shrink);
     size -= size % small;  // stretches meet only at multiples of the small size
-    run shared{mode, pattern, source, out, options, small};
+    parallel_run run{mode, pattern, source, out, options, small};
     std::vector<std::unique_ptr<worker_memory>> workers;
-    if (shared.turns.make_ring()) workers = make_workers(shared, threads);
+    if (run.turns.make_ring()) workers = make_workers(run, threads);
     // Without memory for every thread's part, or without the threads, the
     // file is scanned the one-thread way: in memory of its own where there
     // is none for the threads, otherwise in the first thread's.
@@ -203,14 +202,14 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
     bool alone_is_asked = options.threads == 1;
     if (workers.size() < threads && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    shared.turns.plan_claims({source.size, size, small, static_cast<unsigned>(workers.size()), threads_when_pressed});
+    run.turns.plan_claims({source.size, size, small, static_cast<unsigned>(workers.size()), threads_when_pressed});
     std::thread first_helper;
     std::vector<std::thread> other_helpers;
-    if (!start_helpers(shared, workers, first_helper, other_helpers) && !alone_is_asked)
+    if (!start_helpers(run, workers, first_helper, other_helpers) && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    work(shared, *workers.front(), 0);
+    work(run, *workers.front(), 0);
     if (first_helper.joinable()) first_helper.join();
-    scan_result result = shared.turns.result();
+    scan_result result = run.turns.result();
     if (result == scan_result::output_failed) platform::fail(out);
     return result;
 }

@@ -29,6 +29,7 @@ void enter_line(boundary_walk& walk, std::uint64_t start) {
 }  // namespace
 
 boundary_walk start_boundary_walk(std::uint64_t from, std::uint64_t limit, std::uint64_t grid) {
+    if (from == 0) return start_boundary_walk_at_line_start(from, limit, grid);  // no byte before it
     // From the byte before: a line feed there makes `from` a line start.
     boundary_walk walk{from - 1, limit, grid};
     if (from >= limit) decide(walk, {record_boundary::none, 0});

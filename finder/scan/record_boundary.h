@@ -16,8 +16,9 @@ struct record_boundary {
 
 // The walk over the bytes after `from`, fed in order, a piece at a time.
 // It looks for the point just past the first empty line (a line of nothing
-// but CRs) that starts at or after `from` (> 0) and before `limit`: a scan
+// but CRs) that starts at or after `from` and before `limit`: a scan
 // started there is in the state the scan of the whole text has there.
+// Offset 0 starts a line; any other starts one where a line feed is before it.
 // Stretches meet at multiples of `grid`: an empty line whose CRs run past
 // one (or past the limit) is a boundary for no walk, so that the walk that
 // ends a stretch and the one that starts the next agree without looking
@@ -51,7 +52,7 @@ inline constexpr std::size_t boundary_piece_size = 64 * 1024;
 // `piece`, of boundary_piece_size bytes (the caller's memory: a thread's
 // stack is too small for it); a read that ends early (the file shrank)
 // finds nothing more.
-record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit, std::uint64_t grid,
-                                     char* piece);
+[[nodiscard]] record_boundary find_record_boundary(text_source source, std::uint64_t from, std::uint64_t limit,
+                                                   std::uint64_t grid, char* piece);
 
 }  // namespace finder

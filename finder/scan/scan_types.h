@@ -36,6 +36,9 @@ struct scan_options {
 };
 
 // temp_file_failed: a line too long to keep could not go to a temporary file.
-enum class scan_result { ok, read_error, out_of_memory, output_failed, temp_file_failed };
+// (clang-format 14 takes the attribute for a braced initialiser)
+// clang-format off
+enum class [[nodiscard]] scan_result { ok, read_error, out_of_memory, output_failed, temp_file_failed };
+// clang-format on
 
 }  // namespace finder

@@ -38,7 +38,7 @@ stretch_record& stretch_turns::record_of_locked(std::uint64_t index) { return re
 
 bool stretch_turns::nothing_left_locked(std::size_t worker) const {
     return stopped_ || cursor_ >= plan_.file_size || claimed_ >= text_ends_before_ ||
-           (pressed_ && worker >= plan_.threads_when_pressed);
+           (claims_shrunk_ && worker >= plan_.threads_when_pressed);
 }
 
 // How much the next claim takes: the run's stretch size, or near the end a
@@ -51,7 +51,8 @@ std::uint64_t stretch_turns::claim_size_locked() const {
 
 bool stretch_turns::claim(std::size_t worker, claimed_stretch& claimed) {
     checked_lock hold(lock_);
-    while (!again_ && !nothing_left_locked(worker) && claimed_ >= turn_ + stretches_ahead) hold.wait(turn_passed_);
+    while (!rescan_pending_ && !nothing_left_locked(worker) && claimed_ >= turn_ + stretches_ahead)
+        hold.wait(turn_passed_);
     claimed.start_known = claim_again_locked(claimed);
     if (!claimed.start_known) {
         if (nothing_left_locked(worker)) return false;
@@ -64,8 +65,8 @@ bool stretch_turns::claim(std::size_t worker, claimed_stretch& claimed) {
 // Takes the stretch at the turn that is to be scanned again, if there is
 // one and the run goes on.
 bool stretch_turns::claim_again_locked(claimed_stretch& claimed) {
-    if (!again_ || stopped_) return false;
-    again_ = false;
+    if (!rescan_pending_ || stopped_) return false;
+    rescan_pending_ = false;
     const stretch_record& record = record_of_locked(turn_);
     claimed.index = turn_;
     claimed.begin = record.start;
@@ -84,10 +85,10 @@ void stretch_turns::claim_next_locked(claimed_stretch& claimed) {
     if (cursor_ >= plan_.file_size) turn_passed_.notify_all();  // none left: no thread waits to claim
 }
 
-void stretch_turns::press() {
+void stretch_turns::shrink_claims() {
     checked_lock hold(lock_);
     next_size_ = std::min(next_size_, plan_.small);
-    pressed_ = true;
+    claims_shrunk_ = true;
 }
 
 void stretch_turns::record_start(std::uint64_t index, std::uint64_t start) {
@@ -186,12 +187,12 @@ void stretch_turns::finish_without_boundary(std::uint64_t index) {
 // from where that text ends, by the next thread to claim work.
 void stretch_turns::scan_again_locked() {
     stretch_record& record = record_of_locked(turn_);
-    stretch_record again{};
-    again.start_known = true;
-    again.start = written_to_;
-    again.limit = record.limit;
-    record = again;
-    again_ = true;
+    stretch_record fresh{};
+    fresh.start_known = true;
+    fresh.start = written_to_;
+    fresh.limit = record.limit;
+    record = fresh;
+    rescan_pending_ = true;
     turn_passed_.notify_all();
 }
 
@@ -257,7 +258,7 @@ scan_result stretch_turns::result() const {
 
 turns_snapshot stretch_turns::snapshot() const {
     checked_lock hold(lock_);
-    return {claimed_, turn_, written_to_, text_ends_before_, again_, stopped_, result_};
+    return {claimed_, turn_, written_to_, text_ends_before_, rescan_pending_, stopped_, result_};
 }
 
 stretch_record stretch_turns::record(std::uint64_t index) const {
@@ -276,7 +277,7 @@ void stretch_turns::check_turns_locked() {
         const stretch_record& record = record_of_locked(index);
         stretch_state& seen = checked_.states[index % stretches_ahead];
         bool claimed_since = index >= checked_.claimed;
-        bool scanned_again = index == turn_ && again_ && record.state == stretch_state::scanning;
+        bool scanned_again = index == turn_ && rescan_pending_ && record.state == stretch_state::scanning;
         assert((claimed_since ? record.state == stretch_state::scanning
                               : is_legal_step(seen, record.state) || scanned_again) &&
                "a stretch's state takes only legal steps");
@@ -284,7 +285,7 @@ void stretch_turns::check_turns_locked() {
                "only the stretch at the turn is admitted, from where the text written so far ends");
         seen = record.state;
     }
-    assert((!again_ || record_of_locked(turn_).start == written_to_) &&
+    assert((!rescan_pending_ || record_of_locked(turn_).start == written_to_) &&
            "a stretch scanned again starts where the text written so far ends");
     checked_.claimed = claimed_;
     checked_.turn = turn_;

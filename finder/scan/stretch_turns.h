@@ -74,14 +74,14 @@ struct claim_plan {
 // The protocol's state, seen at one moment.
 struct turns_snapshot {
     std::uint64_t claimed, turn, written_to, text_ends_before;
-    bool again, stopped;
+    bool rescan_pending, stopped;
     scan_result result;
 };
 
 class stretch_turns {
 public:
     // The ring of records; false when there is no memory for it.
-    bool make_ring() MEMO_EXCLUDES(lock_);
+    [[nodiscard]] bool make_ring() MEMO_EXCLUDES(lock_);
     // Before the threads start.
     void plan_claims(const claim_plan& plan) MEMO_EXCLUDES(lock_);
 
@@ -91,11 +91,11 @@ public:
     // is none left, the run has stopped or its text has ended, or the
     // output presses and this thread is one too many. It waits while the
     // ring of records is full.
-    bool claim(std::size_t worker, claimed_stretch& claimed) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] bool claim(std::size_t worker, claimed_stretch& claimed) MEMO_EXCLUDES(lock_);
 
     // A stretch had to wait with its output full: later ones are small, and
     // the threads past the first few claim no more.
-    void press() MEMO_EXCLUDES(lock_);
+    void shrink_claims() MEMO_EXCLUDES(lock_);
 
     // The first boundary of stretch `index` is known: the turn can judge it before it is done.
     void record_start(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
@@ -104,9 +104,9 @@ public:
     // come and where the stretch continues the text: `now` means it holds
     // the turn. A stretch that does not continue it is to be scanned again,
     // and this scan of it never gets the turn.
-    turn_state take_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] turn_state take_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
     // The same once its turn is no longer to come: `now` or `never`.
-    turn_state wait_for_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] turn_state wait_for_turn(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
 
     // Nothing from stretch `index` on is part of the text.
     void end_text_before(std::uint64_t index) MEMO_EXCLUDES(lock_);
@@ -164,12 +164,13 @@ private:
     std::unique_ptr<stretch_record[]> records_ MEMO_GUARDED_BY(lock_);  // stretch i's is at i % stretches_ahead
     claim_plan plan_ MEMO_GUARDED_BY(lock_);
     std::uint64_t next_size_ MEMO_GUARDED_BY(lock_) = 0;   // how big the next stretch is
-    bool pressed_ MEMO_GUARDED_BY(lock_) = false;          // a stretch has waited with what it may keep full
+    bool claims_shrunk_ MEMO_GUARDED_BY(lock_) = false;    // a stretch has waited with what it may keep full
     std::uint64_t cursor_ MEMO_GUARDED_BY(lock_) = 0;      // where the next stretch begins
     std::uint64_t claimed_ MEMO_GUARDED_BY(lock_) = 0;     // stretches handed out so far
     std::uint64_t turn_ MEMO_GUARDED_BY(lock_) = 0;        // the stretch whose output goes out now
     std::uint64_t written_to_ MEMO_GUARDED_BY(lock_) = 0;  // where the text written so far ends
-    bool again_ MEMO_GUARDED_BY(lock_) = false;  // the stretch at the turn is to be scanned again, from `written_to_`
+    // The stretch at the turn is to be scanned again, from `written_to_`.
+    bool rescan_pending_ MEMO_GUARDED_BY(lock_) = false;
     scan_result result_ MEMO_GUARDED_BY(lock_) = scan_result::ok;
     // Written under `lock_`; atomic, since the reads above look at them without it:
     std::atomic<bool> stopped_{false};                         // a failure: every thread stops, and its reads

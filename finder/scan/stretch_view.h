@@ -17,8 +17,8 @@
 
 namespace finder {
 
-// What the threads of one run share.
-struct run {
+// What the threads of one parallel scan share.
+struct parallel_run {
     scan_mode mode;
     const search_pattern& pattern;
     text_source file;
@@ -32,8 +32,8 @@ struct run {
 };
 
 // One stretch's scan: the file seen from `start` on, the output in order.
-struct stretch {
-    run& shared;
+struct stretch_scan {
+    parallel_run& run;
     std::uint64_t index;
     std::uint64_t start, at;
     boundary_walk walk;              // for the boundary that ends the stretch
@@ -46,19 +46,19 @@ struct stretch {
 
 // The point past the first empty line that starts in [from, limit), read
 // into `piece` (boundary_piece_size bytes).
-record_boundary first_boundary(run& shared, std::uint64_t from, std::uint64_t limit, char* piece);
+[[nodiscard]] record_boundary first_boundary(parallel_run& run, std::uint64_t from, std::uint64_t limit, char* piece);
 
 // The walk for the boundary that ends a stretch starting at `start`: the
 // first empty line that starts at or after `next` and before the size the
 // file had at open (no stretch starts after that).
-boundary_walk end_walk(const run& shared, std::uint64_t start, std::uint64_t next);
+boundary_walk end_walk(const parallel_run& run, std::uint64_t start, std::uint64_t next);
 
 // The stretch's text as its scan reads it, and the drain of its output.
-text_source stretch_source(stretch& part);
-bool deliver(void* context, const char* bytes, std::size_t size);
+text_source stretch_source(stretch_scan& stretch);
+[[nodiscard]] bool deliver(void* context, const char* bytes, std::size_t size);
 
 // The stretch is scanned: with nothing held it is done at once, and the
 // turn passes over it when it comes; what it holds it writes in its turn.
-void finish_scanned(stretch& part);
+void finish_scanned(stretch_scan& stretch);
 
 }  // namespace finder

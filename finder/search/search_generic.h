@@ -1,18 +1,15 @@
 // The vector searches written once, over a small vector type that each
-// instruction set's file supplies:
-//   bytes      a GCC/Clang vector of signed char; ==, -, &, | and ~ work on it
-//              a byte at a time, giving -1 where true;
-//   marks(v)   a 64-bit mask of v's true bytes, byte 0 lowest, each byte
-//              marked by the top bit of its lane_bits;
-//   lane_bits  how many bits of `marks` stand for one byte, where not one.
-// A kernel file includes this after its target pragma and after the headers
-// this one includes, so that all it instantiates here is built for its target
-// and, being of a type of that file alone, used only there.
+// instruction set's file supplies, its contract the concept `search_vector`
+// below. A kernel file includes this after its target pragma and after the
+// headers this one includes, so that all it instantiates here is built for
+// its target and, being of a type of that file alone, used only there.
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "finder/search/search_forms_parts.h"
 #include "finder/search/search_kernel_parts.h"
@@ -21,47 +18,64 @@
 namespace finder::generic {
 
 template <typename V>
-constexpr std::ptrdiff_t width = sizeof(typename V::bytes);
-
-template <typename V>
-typename V::bytes load(const char* at) {
-    typename V::bytes v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-template <typename V>
-typename V::bytes splat(char byte) {
-    typename V::bytes v{};
-    return v + static_cast<signed char>(byte);
-}
-
-template <typename V>
 constexpr int lane_bits = 1;
 
 template <typename V>
 requires requires { V::lane_bits; }
 constexpr int lane_bits<V> = V::lane_bits;
 
-// The byte offset of the lowest mark.
+// What an instruction set's file supplies:
+//   bytes      a GCC/Clang vector of signed char; ==, -, &, | and ~ work on it
+//              a byte at a time, giving -1 where true;
+//   marks(v)   a 64-bit mask of v's true bytes, byte 0 lowest, each byte
+//              marked by the top bit of its lane_bits;
+//   lane_bits  how many bits of `marks` stand for one byte, where not one.
 template <typename V>
-std::ptrdiff_t first(std::uint64_t marks) {
+concept search_vector = requires(typename V::bytes v, signed char byte) {
+    requires std::same_as < std::remove_cvref_t<decltype(v[0])>,
+    signed char > ;
+    { v == v } -> std::convertible_to<typename V::bytes>;
+    { (v - v) | (v & ~v) } -> std::convertible_to<typename V::bytes>;
+    { v + byte } -> std::convertible_to<typename V::bytes>;
+    { V::marks(v) } -> std::same_as<std::uint64_t>;
+    requires sizeof(typename V::bytes) * lane_bits<V> <= 64;  // every byte's lane in the mask
+};
+
+template <search_vector V>
+constexpr std::ptrdiff_t width = sizeof(typename V::bytes);
+
+template <search_vector V>
+typename V::bytes load(const char* at) {
+    typename V::bytes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <search_vector V>
+typename V::bytes splat(char byte) {
+    typename V::bytes v{};
+    return v + static_cast<signed char>(byte);
+}
+
+// The byte offset of the lowest mark.
+template <search_vector V>
+std::ptrdiff_t lowest_mark(std::uint64_t marks) {
     return std::countr_zero(marks) / lane_bits<V>;
 }
 
 // The byte offset of the highest mark.
-template <typename V>
-std::ptrdiff_t last(std::uint64_t marks) {
+template <search_vector V>
+std::ptrdiff_t highest_mark(std::uint64_t marks) {
     return (63 - std::countl_zero(marks)) / lane_bits<V>;
 }
 
 // Tests the starts `candidates` marks from `s`; true when that ends the search,
 // with the hit or where the search gave up in `found`.
-template <typename V, auto Matches = kernel_parts::matches_at, auto Costly = kernel_parts::compares_too_costly>
+template <search_vector V, auto Matches = kernel_parts::matches_at, auto Costly = kernel_parts::compares_too_costly>
 bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t candidates, std::ptrdiff_t advanced,
                      std::size_t& misses, kernel_parts::pair_result& found) {
     for (; candidates != 0; candidates &= candidates - 1) {
-        const char* start = s + first<V>(candidates);
+        const char* start = s + lowest_mark<V>(candidates);
         if (Matches(p, start)) {
             found = {start, nullptr};
             return true;
@@ -77,7 +91,7 @@ bool walk_candidates(const prepared_pattern& p, const char* s, std::uint64_t can
 // A round tests the starts [s, s + 2 width), all at or before `last`, by both
 // filter bytes, with one test when none agrees; the full compare runs only
 // where both do.
-template <typename V, auto Matches, kernel_parts::pair_finder Rest, auto Costly, typename Filter>
+template <search_vector V, auto Matches, kernel_parts::pair_finder Rest, auto Costly, typename Filter>
 kernel_parts::pair_result find_filtered(const prepared_pattern& p, const char* from, const char* last, Filter filter) {
     const char* s = from;
     std::size_t misses = 0;
@@ -93,7 +107,7 @@ kernel_parts::pair_result find_filtered(const prepared_pattern& p, const char* f
 }
 
 // Where both filter bytes agree, for the starts in the vector at `at`.
-template <typename V>
+template <search_vector V>
 struct pair_test {
     std::size_t rare_offset, second_offset;
     typename V::bytes rare, second;
@@ -107,7 +121,7 @@ struct pair_test {
     }
 };
 
-template <typename V>
+template <search_vector V>
 kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from, const char* last) {
     return find_filtered<V, kernel_parts::matches_at, kernel_parts::find_pair_portable,
                          kernel_parts::compares_too_costly>(p, from, last, pair_test<V>(p));
@@ -117,21 +131,21 @@ kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from,
 // values (as many as the one with more, the last repeated), a third byte
 // of one value is tested too where there is one, and the full compare
 // each form.
-template <typename V, std::size_t Values, bool Third>
+template <search_vector V, std::size_t Values, bool Third>
 kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
     const forms_filter& f = p.forms->filter;
     const auto third = splat<V>(f.third);
-    typename V::bytes first[Values], second[Values];
+    typename V::bytes first_values[Values], second_values[Values];
     for (std::size_t k = 0; k < Values; ++k) {
-        first[k] = splat<V>(f.first[k]);
-        second[k] = splat<V>(f.second[k]);
+        first_values[k] = splat<V>(f.first[k]);
+        second_values[k] = splat<V>(f.second[k]);
     }
     auto filter = [&](const char* at) {
         auto a = load<V>(at + f.first_offset), b = load<V>(at + f.second_offset);
-        auto first_passes = a == first[0], second_passes = b == second[0];
+        auto first_passes = a == first_values[0], second_passes = b == second_values[0];
         for (std::size_t k = 1; k < Values; ++k) {
-            first_passes |= a == first[k];
-            second_passes |= b == second[k];
+            first_passes |= a == first_values[k];
+            second_passes |= b == second_values[k];
         }
         if constexpr (Third) return first_passes & second_passes & (load<V>(at + f.third_offset) == third);
         return first_passes & second_passes;
@@ -140,7 +154,7 @@ kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char*
                          kernel_parts::forms_compares_too_costly>(p, from, last, filter);
 }
 
-template <typename V, bool Third>
+template <search_vector V, bool Third>
 const char* find_any_form_by_values(const prepared_pattern& p, const char* from, const char* end) {
     using kernel_parts::find_any_form_with;
     const forms_filter& f = p.forms->filter;
@@ -150,13 +164,13 @@ const char* find_any_form_by_values(const prepared_pattern& p, const char* from,
     return find_any_form_with<find_forms_pair<V, 3, Third>>(p, from, end);
 }
 
-template <typename V>
+template <search_vector V>
 const char* find_any_form(const prepared_pattern& p, const char* from, const char* end) {
     if (p.forms->filter.has_third) return find_any_form_by_values<V, true>(p, from, end);
     return find_any_form_by_values<V, false>(p, from, end);
 }
 
-template <typename V>
+template <search_vector V>
 const char* find_pattern(const prepared_pattern& p, const char* from, const char* end) {
     return kernel_parts::find_pattern_with<find_pair<V>>(p, from, end);
 }
@@ -165,7 +179,7 @@ const char* find_pattern(const prepared_pattern& p, const char* from, const char
 // or a CR that no line feed follows; the byte after the vector is read too.
 // The rule: memo_text::rules_act_at, a vector of positions at a time.
 // The constructor is written out, so that it is built for the kernel's target.
-template <typename V>
+template <search_vector V>
 struct special_test {
     typename V::bytes cr, lf, ctrl_z;
     special_test()
@@ -184,7 +198,7 @@ struct special_test {
 
 // First Ctrl-Z, or CR not followed by a line feed, in [from, end); two
 // vectors a round, with one test when neither holds one.
-template <typename V>
+template <search_vector V>
 const char* find_special(const char* from, const char* end) {
     using namespace kernel_parts;
     const special_test<V> special;
@@ -193,7 +207,7 @@ const char* find_special(const char* from, const char* end) {
         auto low = special(s), high = special(s + width<V>);
         if (V::marks(low | high) == 0) continue;
         std::uint64_t marks = V::marks(low);
-        return marks != 0 ? s + first<V>(marks) : s + width<V> + first<V>(V::marks(high));
+        return marks != 0 ? s + lowest_mark<V>(marks) : s + width<V> + lowest_mark<V>(V::marks(high));
     }
     return find_special_portable(s, end);
 }
@@ -211,7 +225,7 @@ inline constexpr std::ptrdiff_t one_pass_vectors = 4;
 // the hit among its starts before its first special byte, else that byte;
 // false when neither is there. Out of line, so that the loop keeps its
 // vectors in registers.
-template <typename V>
+template <search_vector V>
 [[gnu::noinline]] bool one_pass_round(const prepared_pattern& p, const char* s, std::ptrdiff_t advanced,
                                       std::size_t& misses, kernel_parts::pair_result& found, hit_or_special& result) {
     const special_test<V> special;
@@ -220,7 +234,7 @@ template <typename V>
     const char* special_at = nullptr;
     for (std::ptrdiff_t k = one_pass_vectors; k-- > 0;) {  // from the last: the first special byte is kept
         specials[k] = V::marks(special(s + k * width<V>));
-        if (specials[k] != 0) special_at = s + k * width<V> + first<V>(specials[k]);
+        if (specials[k] != 0) special_at = s + k * width<V> + lowest_mark<V>(specials[k]);
     }
     for (std::ptrdiff_t k = 0; k < one_pass_vectors; ++k) {
         const char* at = s + k * width<V>;
@@ -239,7 +253,7 @@ template <typename V>
 // find_pattern and find_special at once: a round tests the starts
 // [s, s + 4 width) by both filter bytes and the same bytes for special
 // ones, with one test when none shows.
-template <typename V>
+template <search_vector V>
 hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
     using namespace kernel_parts;
     const special_test<V> special;
@@ -264,7 +278,7 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
 // A round looks at the line feeds at [s, s + width): one with an empty line
 // after it ends the search; one without a CR before it clears all_cr_lf.
 // The rule: memo_text::empty_line_at just past each line feed.
-template <typename V>
+template <search_vector V>
 empty_line find_empty_line(const char* from, const char* end) {
     using namespace kernel_parts;
     if (memo_text::empty_line_at(from, end)) return {from, true};
@@ -279,7 +293,7 @@ empty_line find_empty_line(const char* from, const char* end) {
         std::uint64_t bare = V::marks(line_feeds & ~(load<V>(s - empty_line_behind) == cr));
         if (ends != 0) {
             std::uint64_t upto = ends & (0 - ends);  // the first end, and every byte before it
-            return {s + first<V>(ends) + 1, all_cr_lf && (bare & (upto | (upto - 1))) == 0};
+            return {s + lowest_mark<V>(ends) + 1, all_cr_lf && (bare & (upto | (upto - 1))) == 0};
         }
         all_cr_lf = all_cr_lf && bare == 0;
     }
@@ -287,17 +301,17 @@ empty_line find_empty_line(const char* from, const char* end) {
 }
 
 // The last line feed in [from, end): a vector a round, from the end back.
-template <typename V>
+template <search_vector V>
 const char* find_last_line_feed(const char* from, const char* end) {
     const auto lf = splat<V>(memo_text::line_feed);
     for (; end - from >= width<V>; end -= width<V>) {
         std::uint64_t marks = V::marks(load<V>(end - width<V>) == lf);
-        if (marks != 0) return end - width<V> + last<V>(marks);
+        if (marks != 0) return end - width<V> + highest_mark<V>(marks);
     }
     return kernel_parts::last_line_feed_in_bytes(from, end);  // fewer bytes than a vector
 }
 
-template <typename V>
+template <search_vector V>
 constexpr search_kernels kernels_for(const char* name) {
     return {name,
             find_pattern<V>,

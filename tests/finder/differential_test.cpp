@@ -57,8 +57,8 @@ std::string random_memo(std::mt19937& rng) {
     std::string listing;
     auto out = test_support::string_output(listing);
     auto december_2026 = [] { return std::optional<generator::year_month>{{2026, 12}}; };
-    generator::list_month(arguments, december_2026, *out);
-    platform::flush(*out);
+    (void)generator::list_month(arguments, december_2026, *out);  // a month that lists: the call is whole
+    (void)platform::flush(*out);                                  // into a string: nothing to fail
     // A note after the first colon with nothing on it, in some entries.
     std::string text;
     const std::string entry_end = "END\r\n\r\n";

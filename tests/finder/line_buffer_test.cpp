@@ -124,7 +124,7 @@ TEST(line_buffer_test, the_unfinished_line_is_carried_to_the_front) {
     EXPECT_EQ(b.buffer.lines_end, 0u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.buffer.bytes + b.buffer.filled) % 4096, 0u);
     b.source.reads.push_back("h\ni");
-    finder::fill(b.buffer, b.source.pipe());
+    ASSERT_EQ(finder::fill(b.buffer, b.source.pipe()), finder::fill_result::filled);
     EXPECT_EQ(parts(b.buffer, 0, b.buffer.lines_end), "efgh\n");
 }
 

@@ -1,9 +1,7 @@
-#include "finder/search/line_contains.h"
+#include "tests/support/line_contains.h"
 
 #include <gtest/gtest.h>
 #include <string>
-
-#include "finder/search/pattern_search.h"
 
 namespace {
 
@@ -38,7 +36,7 @@ const contains_case cases[] = {
 TEST(line_contains_test, plain_byte_substring) {
     for (const contains_case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " in " + std::string(c.line));
-        EXPECT_EQ(finder::line_contains(c.pattern, c.line), c.found);
+        EXPECT_EQ(test_support::line_contains(c.pattern, c.line), c.found);
     }
 }
 

@@ -189,7 +189,7 @@ TEST(long_line_test, each_role_writes_and_leaves_the_record_state) {
         EXPECT_EQ(line.cut, c.cut);
         if (result == scan_result::ok) finder::finish_long_line(lines, line, c.at_end_of_text || line.cut);
         finder::scan_lines(lines, c.next_line.data(), c.next_line.data() + c.next_line.size(), false);
-        platform::flush(*out);
+        (void)platform::flush(*out);  // into a string: nothing to fail
         EXPECT_EQ(written, c.out);
     }
 }

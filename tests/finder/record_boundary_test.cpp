@@ -40,6 +40,8 @@ const boundary_case cases[] = {
     {"a_ctrl_z_after_the_boundary", "a\n\n\x1a", 1, no_edge, no_edge, record_boundary::found, 3},
     {"from_at_the_limit", "ab\n\ncd", 3, 3, no_edge, record_boundary::none, 0},
     {"no_empty_line", "ab\ncd\n", 1, no_edge, no_edge, record_boundary::none, 0},
+    {"from_the_start_an_empty_first_line", "\nab", 0, no_edge, no_edge, record_boundary::found, 1},
+    {"from_the_start_inside_a_line", "ab\n\ncd", 0, no_edge, no_edge, record_boundary::found, 4},
 };
 
 TEST(record_boundary_test, the_walk_agrees_at_every_piece_size) {
@@ -47,7 +49,7 @@ TEST(record_boundary_test, the_walk_agrees_at_every_piece_size) {
         for (std::size_t size = 1; size <= c.text.size(); ++size) {
             SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(size));
             finder::boundary_walk walk = finder::start_boundary_walk(c.from, c.limit, c.grid);
-            for (std::uint64_t at = c.from - 1; !walk.decided && at < c.text.size(); at += size)
+            for (std::uint64_t at = walk.next; !walk.decided && at < c.text.size(); at += size)
                 finder::walk_bytes(walk, c.text.data() + at, std::min<std::size_t>(size, c.text.size() - at), at);
             EXPECT_EQ(walk.result.what, c.what);
             if (c.what == record_boundary::found) {

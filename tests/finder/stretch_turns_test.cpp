@@ -123,7 +123,7 @@ TEST_F(turns_test, a_stretch_that_disagrees_with_the_scan_before_is_scanned_agai
 TEST_F(turns_test, a_stretch_at_the_turn_that_does_not_continue_the_text_never_writes) {
     done(0, 0, 130);
     EXPECT_EQ(take_turn(1, 120), turn_state::never);
-    EXPECT_TRUE(now().again);
+    EXPECT_TRUE(now().rescan_pending);
     EXPECT_EQ(turns.record(1).start, 130u);
     EXPECT_EQ(turns.record(1).state, stretch_state::scanning);
 }
@@ -143,7 +143,7 @@ TEST_F(turns_test, a_stretch_without_a_boundary_is_passed_over_only_inside_the_s
     inside.finish_without_boundary(1);
     done_in(inside, 0, 0, 150);
     EXPECT_EQ(inside.snapshot().turn, 1u);
-    EXPECT_TRUE(inside.snapshot().again);
+    EXPECT_TRUE(inside.snapshot().rescan_pending);
     EXPECT_EQ(inside.record(1).start, 150u);
 }
 

@@ -102,12 +102,12 @@ TEST(arguments_test, the_clock_is_read_only_for_a_part_left_unset) {
         SCOPED_TRACE(c.arguments.size());
         const std::vector<std::string_view>& arguments = c.arguments;
         clock_reads = 0;
-        choose_year_month(arguments, december_2026);
+        (void)choose_year_month(arguments, december_2026);  // only its reads of the clock count here
         EXPECT_EQ(clock_reads, c.reads);
         std::string out;
         auto text = test_support::string_output(out);
         clock_reads = 0;
-        generator::list_month(arguments, december_2026, *text);
+        (void)generator::list_month(arguments, december_2026, *text);
         EXPECT_EQ(clock_reads, c.reads);
     }
 }
@@ -131,7 +131,7 @@ TEST(arguments_test, an_unreadable_clock_fails_only_the_calls_that_need_it) {
         std::string out;
         auto text = test_support::string_output(out);
         int status = generator::list_month(arguments, unreadable_clock, *text);
-        platform::flush(*text);
+        (void)platform::flush(*text);  // into a string: nothing to fail
         EXPECT_EQ(status, chosen ? 0 : 1);
         EXPECT_EQ(out.substr(0, 13), chosen ? "# 1990/05/01 " : test_support::dayrill_usage.substr(0, 13));
     }

@@ -173,7 +173,7 @@ captured_scan scan_bytes(finder::scan_mode mode, const finder::search_pattern& p
     captured.result = file.handle < 0 && setup.reader.through_file
                           ? finder::scan_result::read_error
                           : finder::scan_records(mode, pattern, source, *out, setup.options);
-    platform::flush(*out);
+    (void)platform::flush(*out);  // whether the output failed, the scan's result says
     captured.positioned_reads = reader.positioned_reads;
     platform::close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;

@@ -5,10 +5,15 @@
 
 #include <string_view>
 
-namespace finder {
+#include "finder/search/pattern_search.h"
+
+namespace test_support {
 
 // A plain byte substring test: no case folding, no Shift_JIS awareness, and
 // the empty pattern occurs in every line.
-bool line_contains(std::string_view pattern, std::string_view line);
+inline bool line_contains(std::string_view pattern, std::string_view line) {
+    const char* begin = line.data();
+    return finder::find_pattern(finder::prepare_pattern(pattern), begin, begin + line.size()) != nullptr;
+}
 
-}  // namespace finder
+}  // namespace test_support
