@@ -20,6 +20,6 @@ struct finder_call {
 // The call the arguments make, or nothing for a usage failure: there must be
 // three, the first "/t" or "/s" (bytes after the letter are ignored), and a
 // typed pattern must have been read.
-std::optional<finder_call> parse_finder_call(std::span<const platform::argument> arguments);
+[[nodiscard]] std::optional<finder_call> parse_finder_call(std::span<const platform::argument> arguments);
 
 }  // namespace finder

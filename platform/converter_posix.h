@@ -23,7 +23,7 @@ public:
 
     // Opens a converter from `from` to `to` (iconv's names); false when the
     // system has none, as where its modules are missing.
-    bool open(const char* to, const char* from);
+    [[nodiscard]] bool open(const char* to, const char* from);
     bool is_open() const { return handle_ != nullptr; }
 
     // Converts the front of `in` into `out` (room for `room` bytes). It stops

@@ -64,7 +64,7 @@ struct long_line {
 // The memory a scan's long lines need, for a pattern of `pattern_size`
 // bytes, keeping up to `kept` bytes of a line from a source that cannot go
 // back; false when there is none.
-bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again, std::size_t kept);
+[[nodiscard]] bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_again, std::size_t kept);
 
 // The line's state back to none, its memory kept for the next.
 void clear_long_line(long_line& line);
