@@ -37,6 +37,25 @@ void expect_model(scan_mode mode, const std::string& pattern, const std::string&
         << (test_support::in_stretches(setup) ? ", parallel" : "");
 }
 
+// How a round's text arrives: a pipe or a seekable source in pieces of up to
+// `piece` bytes; every third round in blocks of `block` to `block` +
+// `block_span` bytes, every third seekable one in parallel stretches of up to
+// `stretch` bytes on one to four threads.
+struct path_sizes {
+    std::size_t piece, block, block_span, stretch;
+};
+
+test_support::scan_setup path_of_round(std::mt19937& rng, int round, path_sizes sizes) {
+    test_support::scan_setup setup{.reader = {.piece_size = 1 + rng() % sizes.piece, .seekable = round % 2 == 0}};
+    if (round % 3 == 0) setup.options.block_size = sizes.block + rng() % sizes.block_span;
+    if (round % 3 == 1 && setup.reader.seekable) {
+        setup.options = {.parallel_from = test_support::always_parallel,
+                         .stretch_size = 1 + rng() % sizes.stretch,
+                         .threads = 1 + static_cast<unsigned>(rng() % 4)};
+    }
+    return setup;
+}
+
 TEST(forms_scan_test, every_path_finds_every_form) {
     const std::string patterns[] = {"\xfb\xfc\x8b\xb4", "\xfa\x40\xfa\x41", "\x81\xe6", "\xfa\x40\xfa\x41\x81\xe6:",
                                     std::string(60, 'x').replace(0, 2, "\xfa\x40") + "\x81\xe6" + "\xfa\x40"};
@@ -44,13 +63,9 @@ TEST(forms_scan_test, every_path_finds_every_form) {
     for (int round = 0; round < 300; ++round) {
         std::string text = random_forms_text(rng, rng() % 3000);
         const std::string& pattern = patterns[static_cast<std::size_t>(round) % std::size(patterns)];
-        test_support::scan_setup setup{.reader = {.piece_size = 1 + rng() % 700, .seekable = round % 2 == 0}};
-        if (round % 3 == 0) setup.options.block_size = 16 + rng() % 64;  // lines taken piece by piece
-        if (round % 3 == 1 && setup.reader.seekable) {
-            setup.options = {.parallel_from = test_support::always_parallel,
-                             .stretch_size = 1 + rng() % 300,
-                             .threads = 1 + static_cast<unsigned>(rng() % 4)};
-        }
+        // Lines taken piece by piece in short blocks.
+        test_support::scan_setup setup = path_of_round(rng, round,
+                                                       {.piece = 700, .block = 16, .block_span = 64, .stretch = 300});
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
     }
 }
@@ -90,13 +105,9 @@ TEST(forms_scan_test, patterns_of_one_character_and_of_thousands) {
             text += ends[rng() % 3];
             text += rng() % 2 ? "\r\n" : "\n";
         }
-        test_support::scan_setup setup{.reader = {.piece_size = 1 + rng() % 5000, .seekable = round % 2 == 0}};
-        if (round % 3 == 0) setup.options.block_size = 1024 + rng() % 4096;  // shorter than the long lines
-        if (round % 3 == 1 && setup.reader.seekable) {
-            setup.options = {.parallel_from = test_support::always_parallel,
-                             .stretch_size = 1 + rng() % 6000,
-                             .threads = 1 + static_cast<unsigned>(rng() % 4)};
-        }
+        // Blocks shorter than the long lines.
+        test_support::scan_setup setup = path_of_round(
+            rng, round, {.piece = 5000, .block = 1024, .block_span = 4096, .stretch = 6000});
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
     }
 }
