@@ -12,18 +12,21 @@ namespace {
 
 int descriptor(void* context) { return static_cast<int>(static_cast<input_file*>(context)->handle); }
 
-// A standard stream closed by whoever started us leaves the lowest number
+// A standard output or error closed by whoever started us leaves its number
 // free, and the file (or anything opened later) would take it: the file
 // would pass for the output, and the output's writes would land in what took
 // its place. /dev/null, opened for reading only, holds each such number, so
-// a write to a closed output still fails.
-bool hold_closed_standard_streams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+// a write to a closed output still fails. A closed standard input stays
+// closed: the file may take its number, and /dev/stdin then names nothing.
+bool hold_closed_outputs() {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         int held = ::open("/dev/null", O_RDONLY);
+        if (held < 0) return false;
         if (held == fd) continue;
-        if (held >= 0) ::close(held);
-        return false;
+        bool moved = ::dup2(held, fd) == fd;
+        ::close(held);
+        if (!moved) return false;
     }
     return true;
 }
@@ -32,7 +35,7 @@ bool hold_closed_standard_streams() {
 
 input_file open_for_reading(const file_name& name) {
     // The name is used exactly as given: opening it is the job.
-    int fd = hold_closed_standard_streams() ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = hold_closed_outputs() ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     struct stat info {};
     bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     return {fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0};
@@ -73,7 +76,7 @@ output_place where_output_is(const input_file& file) {
     if (::isatty(fd) == 1 && ::isatty(STDOUT_FILENO) == 1) return output_place::same_stream;
     if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return output_place::elsewhere;
     if (S_ISREG(in.st_mode)) return output_place::same_file;
-    return S_ISCHR(in.st_mode) && ::isatty(fd) != 1 ? output_place::elsewhere : output_place::same_stream;
+    return S_ISCHR(in.st_mode) ? output_place::elsewhere : output_place::same_stream;
 }
 
 }  // namespace platform

@@ -55,8 +55,9 @@ TEST(output_is_input_e2e_test, a_terminal_read_into_a_pipe_is_searched) {
 }
 
 // Standard streams closed by whoever started the search leave their numbers
-// free; the file opened must not take one. Standard output closed is no
-// output at all: no hit, status 0; a hit is a failed write, status 1.
+// free; the file opened must not take the output's or the error's. Standard output
+// closed is no output at all: no hit, status 0; a hit is a failed write,
+// status 1. A closed standard input is no file to read.
 TEST(output_is_input_e2e_test, closed_standard_streams_keep_their_meaning) {
     test_support::temp_dir folder;
     const std::string memo = folder.path() + "/memo.txt";
@@ -74,6 +75,7 @@ TEST(output_is_input_e2e_test, closed_standard_streams_keep_their_meaning) {
         {"all_no_hit", {true, true, true}, "zzzz", memo, 0, ""},
         {"all_hit", {true, true, true}, "note", memo, 1, ""},
         {"input_and_error_hit", {true, false, true}, "note", memo, 0, "# 1990/05/03  :note\r\n"},
+        {"input_named_as_the_file", {true, false, false}, "x", "/dev/stdin", 1, lumsift_usage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
