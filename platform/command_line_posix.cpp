@@ -33,14 +33,13 @@ bool is_c1_control(std::uint32_t character) { return character >= 0x80 && charac
 // none (no gconv modules), and is not asked again.
 struct lazy_converter {
     bool tried = false;
-    bool open = false;
     converter opened;
 };
 
 converter* converter_of(lazy_converter& lazy, const char* to, const char* from) {
-    if (!lazy.tried) lazy.open = lazy.opened.open(to, from);
+    if (!lazy.tried) (void)lazy.opened.open(to, from);  // is_open() says how it went
     lazy.tried = true;
-    return lazy.open ? &lazy.opened : nullptr;
+    return lazy.opened.is_open() ? &lazy.opened : nullptr;
 }
 
 // Whether EUC-JP text is whole characters with no C1 control: a byte of
