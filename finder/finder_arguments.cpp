@@ -33,8 +33,9 @@ std::optional<search_pattern> pattern_of(const platform::argument& argument) {
 std::optional<finder_call> parse_finder_call(std::span<const platform::argument> arguments) {
     if (arguments.size() != 3) return std::nullopt;
     std::optional<scan_mode> mode = mode_of(arguments[0].bytes);
+    if (!mode) return std::nullopt;
     std::optional<search_pattern> pattern = pattern_of(arguments[1]);
-    if (!mode || !pattern) return std::nullopt;
+    if (!pattern) return std::nullopt;
     return finder_call{*mode, std::move(*pattern), arguments[2].name};
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "finder/scan/line_buffer.h"
 #include "finder/scan/line_scan.h"

@@ -1,8 +1,6 @@
 // The record scan on one thread, block by block through a line buffer.
 #pragma once
 
-#include <cstdint>
-
 #include "finder/scan/line_buffer.h"
 #include "finder/scan/long_line.h"
 #include "finder/scan/scan_mode.h"

@@ -214,7 +214,7 @@ void title_passed(line_scan& s) { s.state.in_record = true; }
 // gives that pass nothing to filter: the bytes are searched for their first
 // special byte, and the lines before the one holding it are clean.
 const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw) {
-    if (!raw || (!s.pattern.finds_nothing && !s.pattern.bytes.empty())) return scan_lines_from(s, from, end, raw);
+    if (!raw || !s.pattern.bytes.empty()) return scan_lines_from(s, from, end, raw);
     const char* special = find_special_byte(from, end);
     const char* dirty = special != nullptr ? line_start(from, special) : end;
     scan_lines_from(s, from, dirty, false);

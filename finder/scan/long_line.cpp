@@ -120,7 +120,6 @@ scan_result start_printing(line_scan& lines, long_line& line, text_source source
     read_back back = spilled ? from_spill(line) : from_source(line, source);
     std::ptrdiff_t got = 0;
     if (again) {
-        if (line.reread == nullptr) return scan_result::out_of_memory;
         got = read_again(back, back.from, line.reread.get());
         std::ptrdiff_t last = got < 0 ? -1 : read_last_again(back);
         if (got < 0 || last < 0) return scan_result::read_error;
@@ -187,14 +186,15 @@ bool spill_more(long_line& line, std::string_view content) {
 // A line from a source that cannot go back: in memory while it fits what
 // is kept, then all of it so far in the temporary file.
 scan_result keep_content(long_line& line, std::string_view piece) {
-    if (line.spilled == 0 && line.held.size() + piece.size() <= line.kept) {
-        line.held.append(piece);  // within the capacity reserved
-        return scan_result::ok;
+    if (line.spilled == 0) {
+        if (line.held.size() + piece.size() <= line.kept) {
+            line.held.append(piece);  // within the capacity reserved
+            return scan_result::ok;
+        }
+        if (!line.spill.open() || !spill_more(line, line.held)) return scan_result::temp_file_failed;
+        line.held.clear();
     }
-    if (!line.spill.open() || !spill_more(line, line.held) || !spill_more(line, piece))
-        return scan_result::temp_file_failed;
-    line.held.clear();
-    return scan_result::ok;
+    return spill_more(line, piece) ? scan_result::ok : scan_result::temp_file_failed;
 }
 
 scan_result search_piece(line_scan& lines, long_line& line, std::string_view piece, text_source source) {

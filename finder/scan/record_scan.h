@@ -14,9 +14,10 @@ namespace finder {
 // Reads the text once and writes what matches, in the order of the text;
 // stops as soon as the output has failed. Memory is made before the scan
 // starts and stays bounded whatever the line lengths: one block, or on the
-// parallel path one block and the output it may hold for each thread. Only
-// a line that is being searched in a source that cannot go back is held,
-// until it is known whether it is printed.
+// parallel path one block and the output it may hold for each thread. A
+// line that is being searched in a source that cannot go back is held until
+// it is known whether it is printed: in memory up to `kept_line`, past it in
+// a temporary file.
 scan_result scan_records(scan_mode mode, const search_pattern& pattern, text_source source, platform::text_output& out,
                          scan_options options = {});
 

@@ -31,7 +31,7 @@ struct scan_options {
     // What a stretch may keep of its output until its turn to write comes.
     std::size_t held_output = 2u << 20;
     // What a line that is searched keeps in memory where the source cannot
-    // be read again; the rest of it waits in a temporary file.
+    // be read again; past it, all of the line goes to a temporary file.
     std::size_t kept_line = 1u << 20;
 };
 

@@ -30,8 +30,8 @@ inline bool any_form_at(const prepared_pattern& p, const char* start) {
     return same_bytes(start + at, p.bytes.data() + at, p.bytes.size() - at);
 }
 
-// The cost guard for the forms filter: a compare of every form costs a
-// few calls even where it fails at once, so starts that pass the filter
+// The cost guard for the forms filter: a compare of every form costs more
+// than a plain compare that fails at once, so starts that pass the filter
 // densely (a line of one character in mixed codes) hand over to the linear
 // search early, however short the pattern.
 inline bool forms_compares_too_costly(std::size_t misses, std::size_t pattern_size, std::ptrdiff_t advanced) {

@@ -54,8 +54,6 @@ const char* find_pattern_linear(const prepared_pattern& p, const char* from, con
 
 const char* find_special_portable(const char* from, const char* end);
 
-hit_or_special find_pattern_or_special_portable(const prepared_pattern& p, const char* from, const char* end);
-
 // The empty-line search from `at` on, the lines from `from` to `at` having
 // been seen with the answer `all_cr_lf` so far. `at` is past `from`.
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf);

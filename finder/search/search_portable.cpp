@@ -89,22 +89,6 @@ const char* find_special_portable(const char* from, const char* end) {
     return nullptr;
 }
 
-// The special bytes and the pair filter in the same chunks: a chunk that
-// shows neither is passed over in one test.
-hit_or_special find_pattern_or_special_portable(const prepared_pattern& p, const char* from, const char* end) {
-    const std::ptrdiff_t ahead = one_pass_ahead(p);
-    std::size_t misses = 0;
-    hit_or_special result{};
-    const char* gave_up = nullptr;
-    const char* s = from;
-    for (; end - s >= chunk + ahead; s += chunk) {
-        if (!chunk_may_stop(p, s) || !chunk_stops(p, from, s, end, misses, result, gave_up)) continue;
-        if (gave_up == nullptr) return result;
-        return hit_or_special_in_two<find_pattern_linear, find_special_portable>(p, gave_up, end);
-    }
-    return hit_or_special_in_two<find_pattern_with<find_pair_portable>, find_special_portable>(p, s, end);
-}
-
 empty_line find_empty_line_after(const char* from, const char* at, const char* end, bool all_cr_lf) {
     for (const char* lf = at; (lf = next_byte(lf, end, memo_text::line_feed)) != nullptr; ++lf) {
         all_cr_lf = all_cr_lf && lf > from && lf[-1] == memo_text::carriage_return;
@@ -136,6 +120,22 @@ using namespace kernel_parts;
 empty_line find_empty_line_portable(const char* from, const char* end) {
     if (memo_text::empty_line_at(from, end)) return {from, true};
     return find_empty_line_after(from, from + 1, end, true);
+}
+
+// The special bytes and the pair filter in the same chunks: a chunk that
+// shows neither is passed over in one test.
+hit_or_special find_pattern_or_special_portable(const prepared_pattern& p, const char* from, const char* end) {
+    const std::ptrdiff_t ahead = one_pass_ahead(p);
+    std::size_t misses = 0;
+    hit_or_special result{};
+    const char* gave_up = nullptr;
+    const char* s = from;
+    for (; end - s >= chunk + ahead; s += chunk) {
+        if (!chunk_may_stop(p, s) || !chunk_stops(p, from, s, end, misses, result, gave_up)) continue;
+        if (gave_up == nullptr) return result;
+        return hit_or_special_in_two<find_pattern_linear, find_special_portable>(p, gave_up, end);
+    }
+    return hit_or_special_in_two<find_pattern_with<find_pair_portable>, find_special_portable>(p, s, end);
 }
 
 }  // namespace
