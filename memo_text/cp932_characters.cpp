@@ -9,8 +9,6 @@ namespace memo_text {
 
 namespace {
 
-constexpr bool is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc); }
-
 // Every assigned double-byte code, as runs in code order (Microsoft's
 // table; the user-defined rows 0xf040-0xf9fc are assigned too). Codes
 // between two runs, and those whose second byte cannot be one, are not.
@@ -32,7 +30,7 @@ constexpr assigned_bits make_assigned_bits() {
     assigned_bits bits{};
     for (const auto& run : assigned_runs)
         for (std::size_t code = run.first; code <= run.last; ++code)
-            if (is_cp932_lead_byte(code >> 8 & 0xff) && is_trail(code & 0xff))
+            if (is_cp932_lead_byte(code >> 8 & 0xff) && is_cp932_second_byte(code & 0xff))
                 bits[(code - first_code) / 64] |= std::uint64_t{1} << ((code - first_code) % 64);
     return bits;
 }

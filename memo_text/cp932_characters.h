@@ -1,11 +1,10 @@
 // Where each character of code page 932 text ends, and which characters the
-// code page assigns. One rule for a broken character: a lead byte followed
-// by a byte that cannot be its second is a character of its own, and so is a
-// single byte the code page leaves unassigned; a lead byte and a second byte
-// that complete no assigned character are one broken character, but when
-// that second byte is ASCII (0x40-0x7e) the lead byte is broken alone and
-// the ASCII byte is a character of its own. The byte after a broken
-// character starts the next character.
+// code page assigns. One rule for a broken character: a lead byte and the
+// byte after it that complete no assigned character are one broken
+// character, but when that byte is ASCII the lead byte is broken alone and
+// the ASCII byte is a character of its own; a single byte the code page
+// leaves unassigned is broken too. The byte after a broken character starts
+// the next character.
 #pragma once
 
 #include <cstddef>

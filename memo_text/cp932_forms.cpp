@@ -117,15 +117,14 @@ using rows_table = std::array<std::array<std::uint16_t, 256>, form_lead_rows>;
 constexpr unsigned char lead_of(cp932_code code) { return static_cast<unsigned char>(code >> 8); }
 constexpr unsigned char second_of(cp932_code code) { return static_cast<unsigned char>(code & 0xff); }
 
-constexpr bool is_second_byte(unsigned char b) { return b >= 0x40 && b <= 0xfc && b != 0x7f; }
-
 // Every group two or three codes, ascending, 0 only as the third; each code
 // a lead byte and a second byte. A group left out of the list is all 0.
 constexpr bool groups_are_well_formed(const groups_table& groups) {
     for (const cp932_form_group& group : groups) {
         if (group[0] == 0 || group[1] <= group[0] || (group[2] != 0 && group[2] <= group[1])) return false;
         for (cp932_code code : group)
-            if (code != 0 && !(is_cp932_lead_byte(lead_of(code)) && is_second_byte(second_of(code)))) return false;
+            if (code != 0 && !(is_cp932_lead_byte(lead_of(code)) && is_cp932_second_byte(second_of(code))))
+                return false;
     }
     return true;
 }

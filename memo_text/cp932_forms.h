@@ -20,6 +20,9 @@ using cp932_code = std::uint16_t;
 // Whether `b` starts a double-byte code where a character starts.
 constexpr bool is_cp932_lead_byte(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
 
+// The bytes that may follow a lead byte in a double-byte code.
+constexpr bool is_cp932_second_byte(unsigned char b) { return b >= 0x40 && b <= 0xfc && b != 0x7f; }
+
 // Every code of one character, ascending; 0 fills the third where it has two.
 using cp932_form_group = std::array<cp932_code, 3>;
 

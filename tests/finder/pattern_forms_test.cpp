@@ -109,7 +109,7 @@ TEST(pattern_forms_test, a_pattern_without_other_forms_is_its_bytes) {
 }
 
 // Patterns and texts of characters with other codes and of bytes that cut
-// them, in short and in multi-word patterns (the automaton's words).
+// them, in short patterns and long ones.
 TEST(pattern_forms_test, random_patterns_agree_with_the_reference) {
     const std::vector<std::string> text_pieces = {
         "\xee\xef", "\xfa\x40", "\xee\xf0", "\xfa\x41", "\x81\xe6", "\x87\x9a", "\xfa\x5b", "\xfb\xfc",
