@@ -1,8 +1,12 @@
 // Both programs under hostile input and broken output: each case has its
 // exit status, its exact output where one is defined, and a time limit.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -31,14 +35,25 @@ const std::string& generator_usage = test_support::dayrill_usage;
 class hostile_e2e_test : public ::testing::Test {
 protected:
     // A writer still waiting for a reader (the run ended before it opened
-    // its FIFO) is let go by a reader that comes and goes: its writes then
-    // fail, and it ends.
+    // its FIFO) is told to stop, and ends.
     void TearDown() override {
-        for (const std::string& path : fifos) {
-            int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-            if (fd >= 0) ::close(fd);
+        {
+            std::lock_guard<std::mutex> hold(writers_lock);
+            writers_stop = true;
         }
+        writers_stopped.notify_all();
         for (std::thread& writer : writers) writer.join();
+    }
+    // The FIFO at `path` opened for writing once a reader has it open; -1
+    // where the test ends first.
+    int open_once_read(const std::string& path) {
+        for (;;) {
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0 || errno != ENXIO) return fd;
+            std::unique_lock<std::mutex> hold(writers_lock);
+            if (writers_stopped.wait_for(hold, std::chrono::milliseconds(1), [this] { return writers_stop; }))
+                return -1;
+        }
     }
     std::string file(const std::string& name, const std::string& bytes) {
         std::string path = dir + "/" + name;
@@ -50,9 +65,10 @@ protected:
     std::string fifo_fed(std::string bytes) {
         std::string path = dir + "/fifo" + std::to_string(writers.size());
         if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-        fifos.push_back(path);
-        writers.emplace_back([path, bytes = std::move(bytes)] {
-            int fd = ::open(path.c_str(), O_WRONLY);
+        writers.emplace_back([this, path, bytes = std::move(bytes)] {
+            int fd = open_once_read(path);
+            if (fd < 0) return;
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // the writes wait for room
             for (std::size_t at = 0; at < bytes.size(); at += 65536)
                 if (::write(fd, bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at)) < 0) break;
             ::close(fd);
@@ -61,7 +77,9 @@ protected:
     }
     test_support::temp_dir folder;
     const std::string dir = folder.path();
-    std::vector<std::string> fifos;
+    std::mutex writers_lock;
+    std::condition_variable writers_stopped;
+    bool writers_stop = false;  // guarded by writers_lock
     std::vector<std::thread> writers;
 };
 

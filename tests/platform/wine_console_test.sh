@@ -10,10 +10,13 @@
 set -o pipefail
 wine=$1 dayrill=$2 lumsift=$3 golden=$4
 
-# Runs a program on a terminal; its status is the program's.
+# Runs a program on a terminal, with nothing to type and a minute at most;
+# its status is the program's.
 on_terminal() {
-  script -qec "$(printf '%q ' "$wine" "$@")" /dev/null > "$work/terminal"
+  timeout 60 script -qec "$(printf '%q ' "$wine" "$@")" /dev/null < /dev/null > "$work/terminal"
 }
+# The usage text as the console shows it (it turns its tab into blanks to the next 8th column).
+usage_shown() { printf '\r\r\n%8sA>lumsift /[ts] str file\r\r\n' ''; }
 shown() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/terminal"; }
 as_the_terminal_shows() { iconv -f CP932 -t UTF-8 "$1" | sed 's/$/\r/'; }
 
@@ -58,17 +61,15 @@ echo "lumsift: an unassigned pair keeps its ASCII byte on the console"
 status=0
 on_terminal "$lumsift" || status=$?
 [ "$status" = 1 ] || fail_now "lumsift with no arguments on a terminal: status $status"
-# (The console turns its tab into blanks to the next 8th column.)
-cmp <(shown) <(printf '\r\r\n%8sA>lumsift /[ts] str file\r\r\n' '') || fail_now "the usage text on the console"
+cmp <(shown) <(usage_shown) || fail_now "the usage text on the console"
 echo "lumsift: the usage text on the console, status 1"
 
 # A console read by name while the console shows the output would wait for
 # a person: refused at once, with the usage text.
 for name in 'CONIN$' CON; do
   status=0
-  timeout 60 script -qec "$(printf '%q ' "$wine" "$lumsift" /s x "$name")" /dev/null < /dev/null > "$work/terminal" ||
-    status=$?
-  [ "$status" = 1 ] || fail "lumsift reading $name on a console: status $status"
-  cmp <(shown) <(printf '\r\r\n%8sA>lumsift /[ts] str file\r\r\n' '') || fail "reading $name: $(shown | od -c | head)"
+  on_terminal "$lumsift" /s x "$name" || status=$?
+  [ "$status" = 1 ] || fail_now "lumsift reading $name on a console: status $status"
+  cmp <(shown) <(usage_shown) || fail_now "reading $name: $(shown | od -c | head)"
 done
 echo "lumsift: a console read onto the console is refused, status 1"
