@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generator/month_listing.h"
@@ -82,6 +83,21 @@ void expect_same(scan_mode mode, const std::string& pattern, const std::string& 
                                                     ", threads " + std::to_string(setup.options.threads)
                                               : "")
         << (setup.reader.through_file ? ", from a file" : "");
+}
+
+// Scans `text` while the setup changes it into `after`: the output is that
+// of the one or the other, or of it cut by a failed read; the scan never
+// runs out of memory or fails to write. `out`, where given, gets the output.
+void expect_before_or_after(scan_mode mode, const std::string& pattern, const std::string& text,
+                            const std::string& after, const test_support::scan_setup& setup,
+                            std::string* out = nullptr) {
+    auto got = test_support::scan_bytes(mode, pattern, text, setup);
+    ASSERT_NE(got.result, finder::scan_result::out_of_memory);
+    ASSERT_NE(got.result, finder::scan_result::output_failed);
+    bool failed = got.result == finder::scan_result::read_error;
+    EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, pattern, text, after))
+        << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+    if (out != nullptr) *out = std::move(got.out);
 }
 
 // Reads of every size; a small block in a third of the cases, so that lines
@@ -368,13 +384,7 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
                         for (const std::string pattern : {":", "(Sun)", "zqxj", ""}) {
                             SCOPED_TRACE(c.name + ", byte " + std::to_string(at) + " to " + std::to_string(to) + ", " +
                                          p.name + ", pattern " + pattern);
-                            auto got = test_support::scan_bytes(mode, pattern, c.text, setup);
-                            ASSERT_NE(got.result, finder::scan_result::out_of_memory);
-                            ASSERT_NE(got.result, finder::scan_result::output_failed);
-                            bool failed = got.result == finder::scan_result::read_error;
-                            EXPECT_TRUE(
-                                test_support::is_output_before_or_after(got.out, failed, mode, pattern, c.text, after))
-                                << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                            expect_before_or_after(mode, pattern, c.text, after, setup);
                         }
                     }
                 }
@@ -424,12 +434,7 @@ TEST(differential_test, a_stretch_scanned_again_starts_fresh_after_a_dropped_lon
                 for (const std::string pattern : {"# 2001", "cd"}) {
                     SCOPED_TRACE(std::string(p.name) + ", block " + std::to_string(l.block) + ", line " +
                                  std::to_string(l.line) + ", pattern " + pattern);
-                    auto got = test_support::scan_bytes(mode, pattern, text, setup);
-                    ASSERT_NE(got.result, finder::scan_result::out_of_memory);
-                    ASSERT_NE(got.result, finder::scan_result::output_failed);
-                    bool failed = got.result == finder::scan_result::read_error;
-                    EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, pattern, text, after))
-                        << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                    expect_before_or_after(mode, pattern, text, after, setup);
                 }
             }
         }
@@ -466,13 +471,10 @@ TEST(differential_test, a_colon_line_turned_to_a_cr_beside_a_long_line_gives_the
         for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
             for (const std::string pattern : {"# 2001", "cd"}) {
                 SCOPED_TRACE(std::to_string(threads) + " threads, pattern " + pattern);
-                auto got = test_support::scan_bytes(mode, pattern, text, setup);
-                ASSERT_NE(got.result, finder::scan_result::out_of_memory);
-                bool failed = got.result == finder::scan_result::read_error;
-                EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, pattern, text, after))
-                    << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                std::string out;
+                expect_before_or_after(mode, pattern, text, after, setup, &out);
                 if (threads == 1) {
-                    EXPECT_EQ(got.out, test_support::scan_model(mode, pattern, text));
+                    EXPECT_EQ(out, test_support::scan_model(mode, pattern, text));
                 }
             }
         }
@@ -499,11 +501,7 @@ TEST(differential_test, a_hit_changed_across_the_pieces_of_a_long_line_is_never_
                     for (scan_mode mode : {scan_mode::title, scan_mode::string}) {
                         SCOPED_TRACE(std::string(p.name) + ", block " + std::to_string(block) + ", byte " +
                                      std::to_string(at) + (text == line ? ", a title" : ", a line"));
-                        auto got = test_support::scan_bytes(mode, "zqxj", text, setup);
-                        ASSERT_NE(got.result, finder::scan_result::out_of_memory);
-                        bool failed = got.result == finder::scan_result::read_error;
-                        EXPECT_TRUE(test_support::is_output_before_or_after(got.out, failed, mode, "zqxj", text, after))
-                            << got.out.size() << " bytes, result " << static_cast<int>(got.result);
+                        expect_before_or_after(mode, "zqxj", text, after, setup);
                     }
                 }
             }
