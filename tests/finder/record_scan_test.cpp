@@ -1,7 +1,6 @@
 #include "finder/scan/record_scan.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 
 #include "tests/support/capture.h"
@@ -137,9 +136,8 @@ TEST(record_scan_test, very_long_lines_are_held_whole) {
 std::ptrdiff_t failing_read(void*, char*, std::size_t) { return -1; }
 
 TEST(record_scan_test, read_error_is_reported) {
-    // On the heap: its buffer is as large as a widened pipe.
-    std::unique_ptr<platform::text_output> out(new platform::text_output{
-        [](void*, const char*, std::size_t) { return true; }, nullptr, nullptr, false, 0, {}});
+    std::string ignored;
+    auto out = test_support::string_output(ignored);
     auto result = finder::scan_records(scan_mode::title, finder::bytes_pattern("a"), {failing_read, nullptr}, *out);
     EXPECT_EQ(result, finder::scan_result::read_error);
 }

@@ -158,16 +158,6 @@ TEST_F(terminal_e2e_test, a_terminal_shows_characters) {
     }
 }
 
-// `argv` run by env with nothing in its environment but `set`: a shell
-// under ssh without SendEnv, cron, a bare container.
-std::vector<std::string> in_bare_environment(const std::vector<std::string>& set,
-                                             const std::vector<std::string>& argv) {
-    std::vector<std::string> wrapped = {"/usr/bin/env", "-i"};
-    wrapped.insert(wrapped.end(), set.begin(), set.end());
-    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-    return wrapped;
-}
-
 // Where no locale was chosen, the terminal still speaks UTF-8: typed words
 // are converted and the terminal shows characters, while a pipe gets the
 // memo's bytes. Only an explicit LC_ALL=C keeps the bytes as they are.
@@ -186,15 +176,18 @@ TEST_F(terminal_e2e_test, where_no_locale_was_chosen_the_terminal_speaks_utf8) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set.empty() ? std::string("empty") : c.set.front());
-        auto shown = test_support::run_on_terminal(in_bare_environment(c.set, {LUMSIFT_PATH, "/t", "歯医者", memo}),
-                                                   {});
+        auto shown = test_support::run_on_terminal(
+            test_support::in_bare_environment(c.set, {LUMSIFT_PATH, "/t", "歯医者", memo}), {});
         EXPECT_EQ(shown.status, 0);
         EXPECT_EQ(shown.shown, c.converted ? in_utf8(entry_17) : "");
-        auto month = test_support::run_on_terminal(in_bare_environment(c.set, {DAYRILL_PATH, "/y90", "/m5"}), {});
+        auto month = test_support::run_on_terminal(
+            test_support::in_bare_environment(c.set, {DAYRILL_PATH, "/y90", "/m5"}), {});
         EXPECT_EQ(month.shown, c.converted ? in_utf8(test_support::may_1990()) : test_support::may_1990());
-        auto pipe = test_support::run_program(in_bare_environment(c.set, {LUMSIFT_PATH, "/s", "会議", memo}));
+        auto pipe = test_support::run_program(
+            test_support::in_bare_environment(c.set, {LUMSIFT_PATH, "/s", "会議", memo}));
         EXPECT_EQ(pipe.out, c.converted ? found(10, meeting) : "");
-        auto raw = test_support::run_program(in_bare_environment(c.set, {LUMSIFT_PATH, "/s", kaigi, memo}));
+        auto raw = test_support::run_program(
+            test_support::in_bare_environment(c.set, {LUMSIFT_PATH, "/s", kaigi, memo}));
         EXPECT_EQ(raw.out, found(10, meeting));
     }
 }

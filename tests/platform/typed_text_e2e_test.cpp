@@ -115,11 +115,9 @@ TEST_F(typed_text_e2e_test, typed_text_without_a_converter_is_a_usage_failure) {
     EXPECT_EQ(typed.status, 1);
     EXPECT_EQ(typed.out, test_support::lumsift_usage);
     // Where no locale was chosen typed text is UTF-8, and a failure too.
-    const std::vector<std::string> bare_env = {"/usr/bin/env", "-i", "LD_PRELOAD=" ICONV_FAILS_PRELOAD};
     auto bare_run = [&](const std::string& pattern) {
-        std::vector<std::string> argv = bare_env;
-        argv.insert(argv.end(), {LUMSIFT_PATH, "/s", pattern, memo});
-        return test_support::run_program(argv);
+        return test_support::run_program(test_support::in_bare_environment({"LD_PRELOAD=" ICONV_FAILS_PRELOAD},
+                                                                           {LUMSIFT_PATH, "/s", pattern, memo}));
     };
     auto bare = bare_run("日");
     EXPECT_EQ(bare.status, 1);

@@ -85,4 +85,12 @@ std::string iconv_from_cp932(std::string_view bytes, const std::string& to) {
     return r.out;
 }
 
+std::vector<std::string> in_bare_environment(const std::vector<std::string>& set,
+                                             const std::vector<std::string>& argv) {
+    std::vector<std::string> wrapped = {"/usr/bin/env", "-i"};
+    wrapped.insert(wrapped.end(), set.begin(), set.end());
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
+}
+
 }  // namespace test_support

@@ -34,6 +34,10 @@ struct run_options {
 // Standard input is fed while the outputs are read.
 run_result run_program(const std::vector<std::string>& argv, const run_options& options = {});
 
+// `argv` run by env with nothing in its environment but `set`: a shell
+// under ssh without SendEnv, cron, a bare container.
+std::vector<std::string> in_bare_environment(const std::vector<std::string>& set, const std::vector<std::string>& argv);
+
 // `bytes` of code page 932 in the character set `to`, by the system's iconv:
 // an oracle independent of the programs' own converters. The bytes reach it
 // through a file, so a big text cannot fill a pipe that nobody reads yet.
