@@ -2,15 +2,15 @@
 """Times lumsift against LC_ALL=C grep -F and ripgrep on a generated memo.
 
 Each command's output goes through a pipe that this script drains, as a user's
-pager or redirection would see it. Wall times are the best of several runs on
-a warm page cache, the commands of a row taking turns, so that the load of a
-shared machine weighs on each alike; peak memory is the largest resident size
-(GNU time). Two read floors: `dd bs=256k` of the same file to /dev/null, one
-thread's copy out of the page cache, and bench/pread_floor, N threads reading
-disjoint 1 MiB pieces, the best over 1 to 15 threads. With --portable, a build
-configured with -DMEMO_SEARCH_KERNELS=portable is timed on the same rows. A
-30-year archive of monthly memos (real size) and the start-up time show the
-small-file side.
+pager or redirection would see it (but in the "frequent output into /dev/null"
+rows). Wall times are the best of several runs on a warm page cache, the
+commands of a row taking turns, so that the load of a shared machine weighs on
+each alike; peak memory is the largest resident size (GNU time). Two read
+floors: `dd bs=256k` of the same file to /dev/null, one thread's copy out of
+the page cache, and bench/pread_floor, N threads reading disjoint 1 MiB pieces,
+the best over 1 to 15 threads. With --portable, a build configured with
+-DMEMO_SEARCH_KERNELS=portable is timed on the same rows. A 30-year archive of
+monthly memos (real size) and the start-up time show the small-file side.
 """
 import argparse
 import os

@@ -5,12 +5,9 @@
 # printers (groff's default device, PostScript for man -t, and PDF where groff has that device).
 # Any message fails.
 . "$(dirname "$0")/test_preamble.sh"
-report() {
-  if [ -n "$2" ]; then
-    printf '%s:\n%s\n' "$1" "$2"
-    failed=1
-  fi
-}
+# A check's messages, where it printed any, are a failure.
+report() { [ -z "$2" ] || fail "$1:
+$2"; }
 for page in "$@"; do
   english=1
   case "$page" in */ja/*) english=0 ;; esac
