@@ -53,11 +53,12 @@ terminal_result run_typed_into_pipe(const std::vector<std::string>& argv, const 
     ::cfsetospeed(&lines, B38400);
     int terminal = -1, far_side = -1, out[2] = {-1, -1};
     if (::openpty(&terminal, &far_side, nullptr, &lines, nullptr) != 0) return result;
-    if (::pipe(out) != 0 || ::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
-        for (int fd : {terminal, far_side, out[0], out[1]}) ::close(fd);
+    int typing = ::dup(terminal);
+    if (typing < 0 || ::pipe(out) != 0) {
+        for (int fd : {terminal, typing, far_side}) ::close(fd);
         return result;
     }
-    for (int fd : {terminal, far_side, out[0], out[1]}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    for (int fd : {terminal, typing, far_side, out[0], out[1]}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     const child_plan plan{
         .argv = argv,
         .environment = {},
@@ -65,8 +66,10 @@ terminal_result run_typed_into_pipe(const std::vector<std::string>& argv, const 
         .controlling_terminal = true,
         .limits = {},
     };
-    // The terminal stays open on this side until the child has ended.
-    child_outcome outcome = run_child(plan, -1, {}, {{out[0], &result.shown}}, timeout_seconds);
+    // The lines are typed while the output is read, within the deadline; a
+    // copy of the terminal carries them, so that the terminal stays open on
+    // this side until the child has ended.
+    child_outcome outcome = run_child(plan, typing, typed, {{out[0], &result.shown}}, timeout_seconds);
     ::close(terminal);
     result.status = outcome.status;
     result.timed_out = outcome.timed_out;

@@ -19,9 +19,9 @@ terminal_result run_on_terminal(const std::vector<std::string>& argv, const std:
                                 int timeout_seconds = 60);
 
 // Runs a program whose controlling terminal (its standard input and error)
-// already holds `typed`, read line by line as a person types it (Ctrl-D at a
-// line's start ends it), while its standard output is a pipe: `shown` is
-// what the pipe received.
+// is given `typed` while it runs, read line by line as a person types it
+// (Ctrl-D at a line's start ends it), while its standard output is a pipe:
+// `shown` is what the pipe received.
 terminal_result run_typed_into_pipe(const std::vector<std::string>& argv, const std::string& typed,
                                     int timeout_seconds = 60);
 
