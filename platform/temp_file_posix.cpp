@@ -63,16 +63,4 @@ bool temp_file::write_at(std::uint64_t offset, const char* bytes, std::size_t si
     return true;
 }
 
-std::ptrdiff_t temp_file::read_at(std::uint64_t offset, char* into, std::size_t capacity) const {
-    for (;;) {
-        ssize_t got = ::pread(static_cast<int>(handle_), into, capacity, static_cast<off_t>(offset));
-        if (got >= 0) return got;
-        if (errno != EINTR) return -1;
-    }
-}
-
-std::ptrdiff_t read_temp_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
-    return static_cast<const temp_file*>(context)->read_at(offset, into, capacity);
-}
-
 }  // namespace platform

@@ -59,16 +59,4 @@ bool temp_file::write_at(std::uint64_t offset, const char* bytes, std::size_t si
     return true;
 }
 
-std::ptrdiff_t temp_file::read_at(std::uint64_t offset, char* into, std::size_t capacity) const {
-    OVERLAPPED at = at_offset(offset);
-    DWORD want = capacity > largest_piece ? largest_piece : static_cast<DWORD>(capacity);
-    DWORD got = 0;
-    if (ReadFile(handle_of(handle_), into, want, &got, &at)) return got;
-    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-}
-
-std::ptrdiff_t read_temp_file_at(void* context, std::uint64_t offset, char* into, std::size_t capacity) {
-    return static_cast<const temp_file*>(context)->read_at(offset, into, capacity);
-}
-
 }  // namespace platform
