@@ -1,9 +1,9 @@
 // Both programs under hostile input and broken output: each case has its
 // exit status, its exact output where one is defined, and a time limit.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -35,26 +35,35 @@ const std::string& generator_usage = test_support::dayrill_usage;
 class hostile_e2e_test : public ::testing::Test {
 protected:
     // A writer still waiting for a reader (the run ended before it opened
-    // its FIFO) is told to stop, and ends.
+    // its FIFO, or before the writer got to its open) is let go by readers
+    // that come and go until it has ended: its writes then fail. One that
+    // does not end within a minute fails the test.
     void TearDown() override {
-        {
-            std::lock_guard<std::mutex> hold(writers_lock);
-            writers_stop = true;
-        }
-        writers_stopped.notify_all();
-        for (std::thread& writer : writers) writer.join();
-    }
-    // The FIFO at `path` opened for writing once a reader has it open; -1
-    // where the test ends first.
-    int open_once_read(const std::string& path) {
-        for (;;) {
-            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0 || errno != ENXIO) return fd;
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            const std::string path = fifo_path(i);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             std::unique_lock<std::mutex> hold(writers_lock);
-            if (writers_stopped.wait_for(hold, std::chrono::milliseconds(1), [this] { return writers_stop; }))
-                return -1;
+            while (!writer_ended(hold, i) && std::chrono::steady_clock::now() < until) {
+                hold.unlock();
+                int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+                hold.lock();
+            }
+            bool ended = ended_writers[i];
+            hold.unlock();
+            if (ended) {
+                writers[i].join();
+            } else {
+                ADD_FAILURE() << "the writer of " << path << " did not end";
+                writers[i].detach();
+            }
         }
     }
+    // Whether writer `i` has ended, given a millisecond to.
+    bool writer_ended(std::unique_lock<std::mutex>& hold, std::size_t i) {
+        return writers_ended.wait_for(hold, std::chrono::milliseconds(1), [&] { return ended_writers[i]; });
+    }
+    std::string fifo_path(std::size_t i) const { return dir + "/fifo" + std::to_string(i); }
     std::string file(const std::string& name, const std::string& bytes) {
         std::string path = dir + "/" + name;
         test_support::write_whole_file(path, bytes);
@@ -63,23 +72,31 @@ protected:
     // A FIFO that a thread fills with `bytes` once a reader opens it, in
     // pieces no larger than a pipe holds, until the reader goes away.
     std::string fifo_fed(std::string bytes) {
-        std::string path = dir + "/fifo" + std::to_string(writers.size());
+        const std::size_t i = writers.size();
+        std::string path = fifo_path(i);
         if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-        writers.emplace_back([this, path, bytes = std::move(bytes)] {
-            int fd = open_once_read(path);
-            if (fd < 0) return;
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // the writes wait for room
+        {
+            std::lock_guard<std::mutex> hold(writers_lock);
+            ended_writers.push_back(false);
+        }
+        writers.emplace_back([this, i, path, bytes = std::move(bytes)] {
+            int fd = ::open(path.c_str(), O_WRONLY);
             for (std::size_t at = 0; at < bytes.size(); at += 65536)
                 if (::write(fd, bytes.data() + at, std::min<std::size_t>(65536, bytes.size() - at)) < 0) break;
             ::close(fd);
+            {
+                std::lock_guard<std::mutex> hold(writers_lock);
+                ended_writers[i] = true;
+            }
+            writers_ended.notify_all();
         });
         return path;
     }
     test_support::temp_dir folder;
     const std::string dir = folder.path();
     std::mutex writers_lock;
-    std::condition_variable writers_stopped;
-    bool writers_stop = false;  // guarded by writers_lock
+    std::condition_variable writers_ended;
+    std::deque<bool> ended_writers;  // guarded by writers_lock
     std::vector<std::thread> writers;
 };
 
