@@ -3,7 +3,25 @@
 # time, the HTML pages) is memo_source_date_epoch. That is SOURCE_DATE_EPOCH
 # when the builder sets it; otherwise the last commit's time, taken here at
 # configure time, and outside a git tree the date of this release's pages.
-set(memo_release_date_epoch 1797724800)  # 2026-12-20 00:00:00 UTC, as the manual pages and the changelog say
+set(memo_release_date_epoch 1797724800)  # 2026-12-20 00:00:00 UTC
+
+# The release's date as the manual pages and the changelog print it, made
+# from the one number above (string(TIMESTAMP) reads SOURCE_DATE_EPOCH).
+function(memo_release_date out format)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${memo_release_date_epoch})
+  string(TIMESTAMP date "${format}" UTC)
+  if(DEFINED saved)
+    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  else()
+    unset(ENV{SOURCE_DATE_EPOCH})
+  endif()
+  set(${out} "${date}" PARENT_SCOPE)
+endfunction()
+memo_release_date(memo_page_date "%Y-%m-%d")
+memo_release_date(memo_changelog_date "%a, %d %b %Y %H:%M:%S +0000")
 
 function(memo_commit_time out)
   set(${out} "" PARENT_SCOPE)
