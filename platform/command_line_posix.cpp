@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "platform/command_line.h"
+
+#include "memo_text/cp932_forms.h"
 #include "platform/converter_posix.h"
 #include "platform/locale_posix.h"
 
@@ -109,15 +111,25 @@ std::vector<wchar_t> typed_characters(converter& decoder, const std::string& tex
     return bytes ? std::vector<wchar_t>{} : characters;
 }
 
-// One character in code page 932, appended to `into`; false when it has no
+// How many code page 932 characters the bytes hold, each a lead byte and
+// one more or a byte of its own.
+std::size_t cp932_characters(std::string_view bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++count)
+        at += memo_text::is_cp932_lead_byte(static_cast<unsigned char>(bytes[at])) ? 2 : 1;
+    return count;
+}
+
+// The characters in code page 932, in one conversion; false when one has no
 // form there. The C library's converter drops some characters (the tag
-// characters) without a word: a character that gives no bytes has no form.
-bool character_to_cp932(converter& encoder, wchar_t wide, std::string& into) {
-    char out[16];
-    conversion done = encoder.convert({reinterpret_cast<const char*>(&wide), sizeof wide}, out, sizeof out);
-    if (done.taken != sizeof wide || done.made == 0) return false;
-    into.append(out, done.made);
-    return true;
+// characters) without a word: then fewer characters come out than went in.
+bool characters_to_cp932(converter& encoder, const std::vector<wchar_t>& characters, std::string& into) {
+    std::size_t size = characters.size() * sizeof(wchar_t);
+    into.resize(characters.size() * 2);  // a character's form is one or two bytes
+    conversion done = encoder.convert({reinterpret_cast<const char*>(characters.data()), size}, into.data(),
+                                      into.size());
+    into.resize(done.made);
+    return done.taken == size && cp932_characters(into) == characters.size();
 }
 
 struct argument_readers {
@@ -143,9 +155,7 @@ argument read_typed(argument_readers& readers, const char* set, const std::strin
         return read;
     }
     std::string converted;
-    bool every_one_has_a_form = true;
-    for (wchar_t character : characters)
-        every_one_has_a_form = every_one_has_a_form && character_to_cp932(*encoder, character, converted);
+    bool every_one_has_a_form = characters_to_cp932(*encoder, characters, converted);
     read.kind = every_one_has_a_form ? argument_kind::typed : argument_kind::typed_without_form;
     if (every_one_has_a_form) read.bytes = converted;
     return read;
