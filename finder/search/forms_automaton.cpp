@@ -25,6 +25,15 @@ forms_automaton::last_character last_of(std::string_view pattern, std::size_t at
     return last;
 }
 
+// Marks the bytes of the character at `at` in each of its forms.
+void take_bytes(std::string_view pattern, std::size_t at, bool pair, forms_automaton& a) {
+    const forms_automaton::last_character c = last_of(pattern, at, pair);
+    for (std::size_t i = 0; i < 3; ++i) {
+        a.takes_byte[static_cast<unsigned char>(c.firsts[i])] = true;
+        if (pair) a.takes_byte[static_cast<unsigned char>(c.seconds[i])] = true;
+    }
+}
+
 // The pattern's symbols, last first, parsed as the text is from a start.
 std::vector<form_symbol> reversed_symbols(std::string_view pattern, forms_automaton& a) {
     std::vector<form_symbol> symbols;
@@ -36,8 +45,10 @@ std::vector<form_symbol> reversed_symbols(std::string_view pattern, forms_automa
         bool pair = memo_text::is_cp932_lead_byte(b);
         if (pair && at + 1 == pattern.size()) {
             a.trailing_lead = b;
+            a.takes_byte[b] = true;
             break;
         }
+        take_bytes(pattern, at, pair, a);
         symbols.push_back(pair ? symbol_of_pair(b, static_cast<unsigned char>(pattern[at + 1])) : b);
         last = at;
         last_pair = pair;
