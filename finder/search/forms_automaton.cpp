@@ -25,12 +25,20 @@ forms_automaton::last_character last_of(std::string_view pattern, std::size_t at
     return last;
 }
 
-// Marks the bytes of the character at `at` in each of its forms.
+// Marks the bytes of the character at `at` in each of its forms: a table
+// look-up a character, for patterns of tens of thousands.
 void take_bytes(std::string_view pattern, std::size_t at, bool pair, forms_automaton& a) {
-    const forms_automaton::last_character c = last_of(pattern, at, pair);
-    for (std::size_t i = 0; i < 3; ++i) {
-        a.takes_byte[static_cast<unsigned char>(c.firsts[i])] = true;
-        if (pair) a.takes_byte[static_cast<unsigned char>(c.seconds[i])] = true;
+    auto lead = static_cast<unsigned char>(pattern[at]);
+    a.takes_byte[lead] = true;
+    if (!pair) return;
+    auto second = static_cast<unsigned char>(pattern[at + 1]);
+    a.takes_byte[second] = true;
+    std::uint16_t group = memo_text::cp932_form_group_of(lead, second);
+    if (group == memo_text::cp932_single_form) return;
+    for (memo_text::cp932_code form : memo_text::cp932_form_groups[group]) {
+        if (form == 0) continue;
+        a.takes_byte[form >> 8] = true;
+        a.takes_byte[form & 0xff] = true;
     }
 }
 

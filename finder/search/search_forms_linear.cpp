@@ -63,19 +63,21 @@ const char* past_last_end(const last_character& c, const char* from, const char*
     }
 }
 
-// The rightmost stretch below `past` of as many bytes as the pattern takes,
-// all bytes some form of it takes: `begin` its first, `resume` where the
-// automaton takes it up in state 0 (`past`, or a byte that is no pattern's,
-// whose state is 0 whatever follows). Every start outside it and below
-// `past` fails. A window's first byte is tested first, then the rest from
-// the top down: a byte that no form takes rules out every window over it,
-// so text with few of the pattern's bytes is passed a window for a byte
-// read, and no byte is read twice but a window's first. {from, from} when
+// The rightmost window below `past`, as many bytes as the pattern takes,
+// where a match may be: its first byte and its top ones are bytes some form
+// of the pattern takes. `begin` is its first byte, `resume` where the
+// automaton takes it up in state 0 (`past`, or a byte that no form takes,
+// whose state is 0 whatever follows); every start past `begin` and below
+// `past` fails. A byte that no form takes rules out every window over it, so text
+// with few of the pattern's bytes is passed a window for each byte read,
+// and the test reads no byte twice but a window's first. {from, from} when
 // there is none.
 struct full_window {
     const char* begin;
     const char* resume;
 };
+
+constexpr std::ptrdiff_t window_test_reach = 64;
 
 full_window last_full_window(const forms_automaton& a, const char* from, const char* past, const char* end) {
     const auto size = static_cast<std::ptrdiff_t>(a.bytes);
@@ -88,9 +90,11 @@ full_window last_full_window(const forms_automaton& a, const char* from, const c
             high = low - 1;
             continue;
         }
+        // Only the top of a window: one of the pattern's bytes throughout is
+        // left to the automaton, which reads it anyway.
         const char* x = high;
-        while (x != low && taken(x)) --x;
-        if (x == low) return {low, std::min(high + 1, past)};
+        for (const char* top = high - std::min(window_test_reach, high - low); x != top && taken(x);) --x;
+        if (taken(x)) return {low, std::min(high + 1, past)};
         high = x - 1;
     }
     return {from, from};
