@@ -53,7 +53,6 @@ std::vector<form_symbol> reversed_symbols(std::string_view pattern, forms_automa
         bool pair = memo_text::is_cp932_lead_byte(b);
         if (pair && at + 1 == pattern.size()) {
             a.trailing_lead = b;
-            a.takes_byte[b] = true;
             break;
         }
         take_bytes(pattern, at, pair, a);

@@ -54,8 +54,8 @@ struct forms_automaton {
         std::array<char, 3> firsts{}, seconds{};
         bool any_second = true;  // a byte of its own
     } last;
-    // Whether a byte of the pattern, in some form, is this byte (its lead
-    // byte that ends it alone too): a byte that is not ends every state.
+    // Whether some form of the pattern's characters takes this byte: at a
+    // byte that none takes, every state is 0.
     std::array<bool, 256> takes_byte{};
     std::uint32_t length = 0;  // the pattern's characters, but for a lead byte that ends it alone
     std::size_t bytes = 0;     // the bytes those take
