@@ -25,8 +25,7 @@ forms_automaton::last_character last_of(std::string_view pattern, std::size_t at
     return last;
 }
 
-// Marks the bytes of the character at `at` in each of its forms: a table
-// look-up a character, for patterns of tens of thousands.
+// Marks the bytes of the character at `at` in each of its forms.
 void take_bytes(std::string_view pattern, std::size_t at, bool pair, forms_automaton& a) {
     auto lead = static_cast<unsigned char>(pattern[at]);
     a.takes_byte[lead] = true;
@@ -55,8 +54,9 @@ std::vector<form_symbol> reversed_symbols(std::string_view pattern, forms_automa
             a.trailing_lead = b;
             break;
         }
-        take_bytes(pattern, at, pair, a);
-        symbols.push_back(pair ? symbol_of_pair(b, static_cast<unsigned char>(pattern[at + 1])) : b);
+        const form_symbol symbol = pair ? symbol_of_pair(b, static_cast<unsigned char>(pattern[at + 1])) : b;
+        if (symbols.empty() || symbols.back() != symbol) take_bytes(pattern, at, pair, a);  // the same bytes again
+        symbols.push_back(symbol);
         last = at;
         last_pair = pair;
         at += pair ? 2 : 1;
