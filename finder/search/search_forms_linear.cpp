@@ -77,7 +77,7 @@ struct full_window {
     const char* resume;
 };
 
-constexpr std::ptrdiff_t window_test_reach = 64;
+constexpr std::ptrdiff_t window_test_reach = 16;
 
 full_window last_full_window(const forms_automaton& a, const char* from, const char* past, const char* end) {
     const auto size = static_cast<std::ptrdiff_t>(a.bytes);
@@ -100,9 +100,10 @@ full_window last_full_window(const forms_automaton& a, const char* from, const c
     return {from, from};
 }
 
-// Patterns this long skip by windows of their bytes; shorter ones look for
-// their last character, byte after byte.
-constexpr std::size_t window_skip_bytes = 16;
+// Patterns this long rule out windows of their bytes; for shorter ones the
+// test would cost about what it saves. Either way the search looks for the
+// pattern's last character.
+constexpr std::size_t window_skip_bytes = 64;
 
 // The leftmost start in [from, stop) of a match, the states taken from `run_end`
 // back (0 at it and past it); `end` bounds the parse as the whole search's.
@@ -110,7 +111,7 @@ const char* leftmost_match(const forms_automaton& a, const char* from, const cha
                            const char* end) {
     std::uint32_t after_one = 0, after_two = 0;  // the states of the next two starts
     const char* found = nullptr;
-    // Down to `floor`, the stretch the last window test found; below it, the next test.
+    // Down to `floor`, the window the last test found; below it, the next test.
     const char* floor = a.bytes >= window_skip_bytes ? run_end : from;
     for (const char* past = run_end; past != from;) {
         if ((after_one | after_two) == 0) {
@@ -120,7 +121,7 @@ const char* leftmost_match(const forms_automaton& a, const char* from, const cha
                 past = w.resume;
             }
             // After starts in state 0, only the pattern's last character starts another.
-            if ((past = past_last_end(a.last, floor, past, end)) == from) break;
+            if ((past = past_last_end(a.last, from, past, end)) == from) break;
         }
         const char* at = --past;
         auto b = static_cast<unsigned char>(*at);

@@ -242,7 +242,7 @@ TEST(pattern_forms_test, the_linear_search_at_its_edges) {
 // its characters, its stretch of the pattern's bytes one longer or not, set
 // across the search's first windows and against the text's end; beside it
 // stretches of the pattern's bytes one too short, and a lead byte alone at
-// the end. Patterns of 9 characters, of 1001, and one ending in a lead byte.
+// the end. Patterns of 41 characters, of 1001, and one ending in a lead byte.
 TEST(pattern_forms_test, the_window_skip_at_its_edges) {
     auto repeated = [](std::string_view piece, std::size_t count) {
         std::string run;
@@ -252,10 +252,11 @@ TEST(pattern_forms_test, the_window_skip_at_its_edges) {
     const struct {
         std::string pattern, stored, short_of_it;  // as typed, in other forms, one byte short
     } patterns[] = {
-        {repeated("\xfb\xfc", 8) + "\x93\x63", repeated("\xee\xe0", 8) + "\x93\x63", repeated("\xee\xe0", 8) + "\x93"},
+        {repeated("\xfb\xfc", 40) + "\x93\x63", repeated("\xee\xe0", 40) + "\x93\x63",
+         repeated("\xee\xe0", 40) + "\x93"},
         {repeated("\xfb\xfc", 1000) + "\x93\x63", repeated("\xee\xe0", 500) + repeated("\xfb\xfc", 500) + "\x93\x63",
          "\x63" + repeated("\xee\xe0", 1000)},
-        {repeated("\xfa\x40", 12) + "\xfb", repeated("\xee\xef", 12) + "\xfb", repeated("\xee\xef", 11) + "\xfb"},
+        {repeated("\xfa\x40", 40) + "\xfb", repeated("\xee\xef", 40) + "\xfb", repeated("\xee\xef", 39) + "\xfb"},
     };
     for (const auto& c : patterns) {
         ready_pattern p(c.pattern);
@@ -296,7 +297,7 @@ TEST(pattern_forms_test, long_patterns_in_text_of_few_of_their_bytes) {
     std::mt19937 rng(35);
     for (int round = 0; round < 1500; ++round) {
         std::string pattern;
-        for (std::size_t n = 8 + rng() % (round % 5 == 0 ? 400 : 30); n > 0; --n)
+        for (std::size_t n = 20 + rng() % (round % 5 == 0 ? 400 : 40); n > 0; --n)
             pattern += pattern_pieces[rng() % pattern_pieces.size()];
         ready_pattern p(pattern);
         if (p.forms.units.empty()) continue;
