@@ -25,6 +25,22 @@ forms_automaton::last_character last_of(std::string_view pattern, std::size_t at
     return last;
 }
 
+// Marks the bytes of the character at `at` in each of its forms.
+void take_bytes(std::string_view pattern, std::size_t at, bool pair, forms_automaton& a) {
+    auto lead = static_cast<unsigned char>(pattern[at]);
+    a.takes_byte[lead] = true;
+    if (!pair) return;
+    auto second = static_cast<unsigned char>(pattern[at + 1]);
+    a.takes_byte[second] = true;
+    std::uint16_t group = memo_text::cp932_form_group_of(lead, second);
+    if (group == memo_text::cp932_single_form) return;
+    for (memo_text::cp932_code form : memo_text::cp932_form_groups[group]) {
+        if (form == 0) continue;
+        a.takes_byte[form >> 8] = true;
+        a.takes_byte[form & 0xff] = true;
+    }
+}
+
 // The pattern's symbols, last first, parsed as the text is from a start.
 std::vector<form_symbol> reversed_symbols(std::string_view pattern, forms_automaton& a) {
     std::vector<form_symbol> symbols;
@@ -38,7 +54,9 @@ std::vector<form_symbol> reversed_symbols(std::string_view pattern, forms_automa
             a.trailing_lead = b;
             break;
         }
-        symbols.push_back(pair ? symbol_of_pair(b, static_cast<unsigned char>(pattern[at + 1])) : b);
+        const form_symbol symbol = pair ? symbol_of_pair(b, static_cast<unsigned char>(pattern[at + 1])) : b;
+        if (symbols.empty() || symbols.back() != symbol) take_bytes(pattern, at, pair, a);  // the same bytes again
+        symbols.push_back(symbol);
         last = at;
         last_pair = pair;
         at += pair ? 2 : 1;

@@ -54,6 +54,9 @@ struct forms_automaton {
         std::array<char, 3> firsts{}, seconds{};
         bool any_second = true;  // a byte of its own
     } last;
+    // Whether some form of the pattern's characters takes this byte: at a
+    // byte that none takes, every state is 0.
+    std::array<bool, 256> takes_byte{};
     std::uint32_t length = 0;  // the pattern's characters, but for a lead byte that ends it alone
     std::size_t bytes = 0;     // the bytes those take
     int trailing_lead = -1;    // that lead byte, matched as a byte; -1 for none

@@ -63,15 +63,66 @@ const char* past_last_end(const last_character& c, const char* from, const char*
     }
 }
 
+// The rightmost window below `past`, as many bytes as the pattern takes,
+// where a match may be: its first byte and its top ones are bytes some form
+// of the pattern takes. `begin` is its first byte, `resume` where the
+// automaton takes it up in state 0 (`past`, or a byte that no form takes,
+// whose state is 0 whatever follows); every start past `begin` and below
+// `past` fails. A byte that no form takes rules out every window over it, so text
+// with few of the pattern's bytes is passed a window for each byte read,
+// and the test reads no byte twice but a window's first. {from, from} when
+// there is none.
+struct full_window {
+    const char* begin;
+    const char* resume;
+};
+
+constexpr std::ptrdiff_t window_test_reach = 16;
+
+full_window last_full_window(const forms_automaton& a, const char* from, const char* past, const char* end) {
+    const auto size = static_cast<std::ptrdiff_t>(a.bytes);
+    auto taken = [&](const char* at) { return a.takes_byte[static_cast<unsigned char>(*at)]; };
+    // The last byte a match below `past` may take: the second of a pair at past - 1.
+    const char* high = past == end ? end - 1 : past;
+    while (high - from + 1 >= size) {
+        const char* low = high - (size - 1);
+        if (!taken(low)) {
+            high = low - 1;
+            continue;
+        }
+        // Only the top of a window: one of the pattern's bytes throughout is
+        // left to the automaton, which reads it anyway.
+        const char* x = high;
+        for (const char* top = high - std::min(window_test_reach, high - low); x != top && taken(x);) --x;
+        if (taken(x)) return {low, std::min(high + 1, past)};
+        high = x - 1;
+    }
+    return {from, from};
+}
+
+// Patterns this long rule out windows of their bytes; for shorter ones the
+// test would cost about what it saves. Either way the search looks for the
+// pattern's last character.
+constexpr std::size_t window_skip_bytes = 64;
+
 // The leftmost start in [from, stop) of a match, the states taken from `run_end`
 // back (0 at it and past it); `end` bounds the parse as the whole search's.
 const char* leftmost_match(const forms_automaton& a, const char* from, const char* stop, const char* run_end,
                            const char* end) {
     std::uint32_t after_one = 0, after_two = 0;  // the states of the next two starts
     const char* found = nullptr;
+    // Down to `floor`, the window the last test found; below it, the next test.
+    const char* floor = a.bytes >= window_skip_bytes ? run_end : from;
     for (const char* past = run_end; past != from;) {
-        // After starts in state 0, only the pattern's last character starts another.
-        if ((after_one | after_two) == 0 && (past = past_last_end(a.last, from, past, end)) == from) break;
+        if ((after_one | after_two) == 0) {
+            if (past <= floor) {
+                const full_window w = last_full_window(a, from, past, end);
+                floor = w.begin;
+                past = w.resume;
+            }
+            // After starts in state 0, only the pattern's last character starts another.
+            if ((past = past_last_end(a.last, from, past, end)) == from) break;
+        }
         const char* at = --past;
         auto b = static_cast<unsigned char>(*at);
         std::uint32_t q;

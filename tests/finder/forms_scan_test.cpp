@@ -112,4 +112,37 @@ TEST(forms_scan_test, patterns_of_one_character_and_of_thousands) {
     }
 }
 
+// Long patterns on notes with 髙 twice, once in each code, beside words
+// with a few of the pattern's other bytes (c, the lead byte of 電): the
+// filter passes enough starts to give up, and the linear search passes
+// the rest of the text a window at a time. Now and then the whole pattern
+// in mixed codes or one 髙 short of it; some lines end in a lead byte alone.
+TEST(forms_scan_test, long_patterns_on_notes_of_few_of_their_bytes) {
+    const char* const words[] = {"call", "\x93\x64\x98\x62", "lunch", "\x89\xef\x8b\x63", "10:00"};
+    std::mt19937 rng(3535);
+    for (int round = 0; round < 40; ++round) {
+        const std::size_t count = round % 2 ? 1000 : 2000;  // long enough for the filter to give up
+        std::string pattern;
+        for (std::size_t i = 0; i < count; ++i) pattern += "\xfb\xfc";
+        pattern += "\x93\x63";  // 田
+        std::string text = "# 1990/05/01 (Tue) ---\r\n";
+        while (text.size() < 30000) {
+            text += ':';
+            auto word = [&] { return std::string(words[rng() % std::size(words)]); };
+            const bool nec_first = rng() % 2 == 0;  // 髙 once in each code
+            text += (nec_first ? "\xee\xe0" : "\xfb\xfc") + word() + " " + (nec_first ? "\xfb\xfc" : "\xee\xe0") +
+                    word();
+            if (rng() % 50 == 0) {
+                for (std::size_t i = count - rng() % 2; i > 0; --i) text += rng() % 2 ? "\xee\xe0" : "\xfb\xfc";
+                text += "\x93\x63";
+            }
+            if (rng() % 4 == 0) text += "\xee";  // a lead byte alone at the end of the line
+            text += rng() % 5 ? "\r\n" : "\r\n\r\n# 1990/05/02 (Wed) ---\r\n";
+        }
+        test_support::scan_setup setup = path_of_round(
+            rng, round, {.piece = 5000, .block = 512, .block_span = 4096, .stretch = 6000});
+        for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_model(mode, pattern, text, setup);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "finder/search/pattern_forms.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <random>
 #include <span>
 #include <string>
@@ -233,6 +234,90 @@ TEST(pattern_forms_test, the_linear_search_at_its_edges) {
             ASSERT_EQ(test_support::find_any_form(pattern, text), at);
             expect_found_as_reference(p, text);
         }
+    }
+}
+
+// The linear search passes text by windows of the pattern's length, tested
+// by bytes that no form of the pattern takes. A match in the other forms of
+// its characters, its stretch of the pattern's bytes one longer or not, set
+// across the search's first windows and against the text's end; beside it
+// stretches of the pattern's bytes one too short, and a lead byte alone at
+// the end. Patterns of 41 characters, of 1001, and one ending in a lead byte.
+TEST(pattern_forms_test, the_window_skip_at_its_edges) {
+    auto repeated = [](std::string_view piece, std::size_t count) {
+        std::string run;
+        for (std::size_t i = 0; i < count; ++i) run += piece;
+        return run;
+    };
+    const struct {
+        std::string pattern, stored, short_of_it;  // as typed, in other forms, one byte short
+    } patterns[] = {
+        {repeated("\xfb\xfc", 40) + "\x93\x63", repeated("\xee\xe0", 40) + "\x93\x63",
+         repeated("\xee\xe0", 40) + "\x93"},
+        {repeated("\xfb\xfc", 1000) + "\x93\x63", repeated("\xee\xe0", 500) + repeated("\xfb\xfc", 500) + "\x93\x63",
+         "\x63" + repeated("\xee\xe0", 1000)},
+        {repeated("\xfa\x40", 40) + "\xfb", repeated("\xee\xef", 40) + "\xfb", repeated("\xee\xef", 39) + "\xfb"},
+    };
+    for (const auto& c : patterns) {
+        ready_pattern p(c.pattern);
+        const std::size_t size = c.pattern.size();
+        const std::size_t window = 8 * size + 4096;
+        for (std::size_t edge : {size + 1, window, window + size, 3 * window + size}) {
+            // The match ending at the edge, or starting there; edge + size is where a window's run ends.
+            for (std::size_t at : {edge - size - 1, edge - size, edge - size + 1, edge - 1, edge, edge + 1}) {
+                if (at > edge + 1) continue;  // wrapped below 0
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const std::string_view before = std::array{"", "\x63", "\xe0\xee"}[k % 3];
+                    const std::string_view after = std::array{"", "\xe0", "\xee", "q\xee"}[k];
+                    if (at < before.size()) continue;
+                    std::string text = c.short_of_it + "q";
+                    if (text.size() + before.size() > at) text.clear();
+                    text.resize(at - before.size(), 'q');
+                    text += before;
+                    text += c.stored;
+                    text += after;
+                    SCOPED_TRACE(testing::Message() << size << " bytes at " << at << " before " << before.size()
+                                                    << " after " << after.size());
+                    ASSERT_EQ(test_support::find_any_form(p.bytes, text), at);
+                    expect_found_as_reference(p, text);
+                    text += std::string(at % 7, 'q') + c.short_of_it;
+                    expect_found_as_reference(p, text);
+                }
+            }
+        }
+    }
+}
+
+// Long patterns against text of few of their bytes, now and then the
+// pattern in a mix of forms or a near miss: every variant and the fallback
+// alone against the reference.
+TEST(pattern_forms_test, long_patterns_in_text_of_few_of_their_bytes) {
+    const std::vector<std::string> pattern_pieces = {"\xfb\xfc", "\xfa\x40", "\x8b\xb4", "a", "\x81\xe6"};
+    const std::vector<std::string> filler = {"q", "zz", "\x88\x9f", "\r\n", "\xfb\xfc", "\xee", "\xee\xe0", "a"};
+    std::mt19937 rng(35);
+    for (int round = 0; round < 1500; ++round) {
+        std::string pattern;
+        for (std::size_t n = 20 + rng() % (round % 5 == 0 ? 400 : 40); n > 0; --n)
+            pattern += pattern_pieces[rng() % pattern_pieces.size()];
+        ready_pattern p(pattern);
+        if (p.forms.units.empty()) continue;
+        std::string text;
+        const std::size_t size = rng() % (round % 3 == 0 ? 20000 : 2000);
+        while (text.size() < size) {
+            if (rng() % 60 == 0) {
+                std::string mix = pattern;
+                for (const auto& unit : p.forms.units) {
+                    const auto& group = memo_text::cp932_form_groups[unit.group];
+                    memo_text::cp932_code code = group[rng() % (group[2] == 0 ? 2 : 3)];
+                    mix.replace(unit.offset, 2, code_bytes(code));
+                }
+                if (rng() % 3 == 0) mix[rng() % mix.size()] = 'q';  // a near miss
+                text += mix;
+            }
+            text += filler[rng() % filler.size()];
+        }
+        SCOPED_TRACE(round);
+        expect_found_as_reference(p, text);
     }
 }
 
