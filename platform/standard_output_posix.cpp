@@ -46,11 +46,15 @@ bool write_all(void*, const char* bytes, std::size_t size) {
 
 bool write_bytes(const char* bytes, std::size_t size) { return write_all(nullptr, bytes, size); }
 
-terminal_text the_terminal;
-bool on_terminal = false;
+// Made on first use, for a terminal only: a file or a pipe never touches
+// its 16 KiB nor registers its end.
+terminal_text& the_terminal() {
+    static terminal_text text;
+    return text;
+}
 
 bool write_to_terminal(void*, const char* bytes, std::size_t size) {
-    return write_decoded(the_terminal, {bytes, size}, write_bytes);
+    return write_decoded(the_terminal(), {bytes, size}, write_bytes);
 }
 
 // A pipe whose reader has left reports an error condition to poll.
@@ -70,12 +74,16 @@ void widen_pipe() {
 
 // The output is set up in place: one returned by value would clear and
 // copy its 1 MiB buffer, pages that a short run never touches otherwise.
-text_output the_output;
+// Zero at load (no code before main writes it), so a page of it is touched
+// only when output reaches it.
+constinit text_output the_output{};
+// Defined here, it lands beside the output's head, on a page every run touches.
+bool on_terminal = false;
 
 drain_fn chosen_drain() {
     // The locale is looked at only for a terminal: a file or a pipe never pays for it.
     const char* set = ::isatty(STDOUT_FILENO) == 1 ? converted_character_set() : nullptr;
-    if (set == nullptr || !open_terminal_text(the_terminal, set)) return write_all;
+    if (set == nullptr || !open_terminal_text(the_terminal(), set)) return write_all;
     on_terminal = true;
     return write_to_terminal;
 }
@@ -97,7 +105,7 @@ text_output& standard_output() {
 // character, so it is shown first. (The usage failure needs no such step:
 // its text ends in a line end, which leaves nothing held.)
 bool close_standard_output() {
-    if (on_terminal && !write_decoded_end(the_terminal, write_bytes)) return false;
+    if (on_terminal && !write_decoded_end(the_terminal(), write_bytes)) return false;
     // EBADF: it was never open (whoever started us closed it), so nothing
     // written went astray; a write to it would have failed already.
     return ::close(STDOUT_FILENO) == 0 || errno == EBADF;
