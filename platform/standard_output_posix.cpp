@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/locale_posix.h"
@@ -80,9 +81,17 @@ constinit text_output the_output{};
 // Defined here, it lands beside the output's head, on a page every run touches.
 bool on_terminal = false;
 
-drain_fn chosen_drain() {
+// What kind of file standard output is (st_mode), asked once; 0 when it is
+// not open. Only a pipe is widened, and only a character device can be a
+// terminal: a file is asked nothing more.
+mode_t output_kind() {
+    struct stat info {};
+    return ::fstat(STDOUT_FILENO, &info) == 0 ? info.st_mode : 0;
+}
+
+drain_fn chosen_drain(bool character_device) {
     // The locale is looked at only for a terminal: a file or a pipe never pays for it.
-    const char* set = ::isatty(STDOUT_FILENO) == 1 ? converted_character_set() : nullptr;
+    const char* set = character_device && ::isatty(STDOUT_FILENO) == 1 ? converted_character_set() : nullptr;
     if (set == nullptr || !open_terminal_text(the_terminal(), set)) return write_all;
     on_terminal = true;
     return write_to_terminal;
@@ -93,9 +102,15 @@ drain_fn chosen_drain() {
 text_output& standard_output() {
     // A reader that goes away, or a file-size limit, must show as a failed
     // write (EPIPE, EFBIG), not kill the run.
-    static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), widen_pipe(), true);
+    static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), true);
     (void)signals_ignored;
-    static bool set_up = (the_output.drain = chosen_drain(), the_output.gone = reader_gone, true);
+    static bool set_up = [] {
+        mode_t kind = output_kind();
+        if (S_ISFIFO(kind)) widen_pipe();
+        the_output.drain = chosen_drain(S_ISCHR(kind));
+        the_output.gone = reader_gone;
+        return true;
+    }();
     (void)set_up;
     return the_output;
 }
