@@ -27,7 +27,7 @@ char* put_decimal(char* at, int value, int width) {
 char* put_text_as_string(char* at, std::string_view text, std::size_t area) {
     text = text.substr(0, area - 1);
     text = text.substr(0, text.find('\0'));
-    std::memcpy(at, text.data(), text.size());
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());  // an empty view may hold no pointer
     return at + text.size();
 }
 
