@@ -250,26 +250,32 @@ def rare_word_by_threads(lumsifts, floor_program, memo, runs, best_floor=None):
                                                        f"{ours[0] / best:6.2f}" for ours in measured[1:]))
 
 
-def startup(dayrill, lumsift, data, runs, floor=None):
+def startup(dayrill, lumsift, data, runs, floor=None, baseline=None):
     """Start-up to exit on a one-month memo into a pipe, against /bin/true,
     under C.UTF-8 (where a run that needed a converter would load one): the
     commands take turns, so a shared machine's load weighs on each alike.
     `floor` (bench/copy_floor), a C program that opens, reads and writes the
-    month, linked as the programs are, is the floor beside them."""
+    month, linked as the programs are, is the floor beside them. `baseline`,
+    another build folder, puts its programs' rows in the same turns."""
     month = os.path.join(data, "month.txt")
     with open(month, "wb") as f:
         f.write(subprocess.run([dayrill, "/y90", "/m5"], stdout=subprocess.PIPE, check=True).stdout)
     env = dict(os.environ, LC_ALL="C.UTF-8")
-    commands = [[b"/bin/true"], [dayrill, "/y90", "/m5"], [lumsift, "/t", "(Sun)", month],
-                [lumsift, "/s", "zz", month]]
+    builds = [("", dayrill, lumsift)]
+    if baseline:
+        builds.insert(0, ("baseline ", os.path.join(baseline, "dayrill"), os.path.join(baseline, "lumsift")))
+    rows = [("/bin/true", [b"/bin/true"])]
     if floor and os.path.exists(floor):
-        commands.append([floor, month])
-    commands = [([a if isinstance(a, bytes) else a.encode() for a in argv], env) for argv in commands]
+        rows.append(("copy_floor (C floor)", [floor, month]))
+    for label, d, l in builds:
+        rows += [(label + "dayrill /y90 /m5", [d, "/y90", "/m5"]),
+                 (label + "lumsift /t (Sun)", [l, "/t", "(Sun)", month]),
+                 (label + "lumsift /s zz", [l, "/s", "zz", month])]
+    commands = [([a if isinstance(a, bytes) else a.encode() for a in argv], env) for _, argv in rows]
     measured = measure_turns(commands, runs, peaks=len(commands))
     base = measured[0][0]
     print(f"start-up under C.UTF-8, best of {runs} taking turns: /bin/true {base * 1000:.2f} ms")
-    for (argv, _), (t, peak, _, _) in zip(commands[1:], measured[1:]):
-        name = " ".join(os.path.basename(a.decode()) if a.startswith(b"/") and len(a) > 5 else a.decode() for a in argv)
+    for (name, _), (t, peak, _, _) in zip(rows[1:], measured[1:]):
         print(f"  {name:28} {t * 1000:.2f} ms  {t / base:.2f} x /bin/true  peak {peak} KiB")
 
 
@@ -369,6 +375,8 @@ def main():
                         help="sizes of the memo for the worst case of the forms search")
     parser.add_argument("--data", default=None, help="folder for the generated memos")
     parser.add_argument("--portable", default=None, help="a build with -DMEMO_SEARCH_KERNELS=portable")
+    parser.add_argument("--baseline", default=None, help="a build whose start-up rows are timed beside --build's")
+    parser.add_argument("--startup-only", action="store_true", help="only the start-up rows")
     parser.add_argument("--forms-long-only", action="store_true",
                         help="only the long typed patterns, on the memo of the first --mib and the three of mixed codes")
     args = parser.parse_args()
@@ -388,7 +396,9 @@ def main():
     if args.forms_long_only:
         forms_long_rows(lumsift, forms_long_memos(bench_memo(dayrill, data, args.mib[0]), data), args.runs)
         return
-    startup(dayrill, lumsift, data, args.runs * 40, os.path.join(args.build, "bench", "copy_floor"))
+    startup(dayrill, lumsift, data, args.runs * 40, os.path.join(args.build, "bench", "copy_floor"), args.baseline)
+    if args.startup_only:
+        return
     small = archive(dayrill, data)
     floor = measure([dd, b"if=" + small.encode(), b"of=/dev/null", b"bs=256k", b"status=none"], args.runs * 4)[0]
     print(f"\n30-year archive ({os.path.getsize(small) / 1e6:.2f} MB), read floor {floor * 1000:.2f} ms")

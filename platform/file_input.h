@@ -23,6 +23,13 @@ struct input_file {
     // Where the next read in order starts, on systems that read a regular
     // file only by offset (Windows): no file pointer is shared between threads.
     std::uint64_t position = 0;
+#ifndef _WIN32
+    // What the open found (fstat), kept for where_output_is; a mode of 0:
+    // the system could not say.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    unsigned mode = 0;
+#endif
 };
 
 [[nodiscard]] input_file open_for_reading(const file_name& name);

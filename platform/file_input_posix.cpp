@@ -31,14 +31,40 @@ bool hold_closed_outputs() {
     return true;
 }
 
+// The file has taken a standard descriptor's number, so that one was
+// closed: a standard output's number is given back (the file moves above
+// the three), and every closed output is held as before.
+int with_outputs_held(int fd) {
+    if (fd == STDOUT_FILENO || fd == STDERR_FILENO) {
+        int raised = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(fd);
+        fd = raised;
+    }
+    if (fd >= 0 && !hold_closed_outputs()) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 input_file open_for_reading(const file_name& name) {
-    // The name is used exactly as given: opening it is the job.
-    int fd = hold_closed_outputs() ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    // The name is used exactly as given: opening it is the job. A file that
+    // lands above the standard descriptors shows that all three are open.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && fd <= STDERR_FILENO) fd = with_outputs_held(fd);
+    if (fd < 0) (void)hold_closed_outputs();  // the usage text must not land in what took an output's number
     struct stat info {};
-    bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    return {fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0};
+    bool known = fd >= 0 && ::fstat(fd, &info) == 0;
+    bool regular = known && S_ISREG(info.st_mode);
+    input_file file{fd, regular, regular ? static_cast<std::uint64_t>(info.st_size) : 0};
+    if (known) {
+        file.device = static_cast<std::uint64_t>(info.st_dev);
+        file.inode = static_cast<std::uint64_t>(info.st_ino);
+        file.mode = static_cast<unsigned>(info.st_mode);
+    }
+    return file;
 }
 
 void close_file(input_file& file) {
@@ -69,14 +95,15 @@ std::ptrdiff_t read_file_at(void* context, std::uint64_t offset, char* into, std
 // /dev/tty is one device and /dev/pts/N another for the same terminal, and
 // either way a person would be asked to type the memo while its hits show.
 output_place where_output_is(const input_file& file) {
-    struct stat in = {};
     struct stat out = {};
-    int fd = static_cast<int>(file.handle);
-    if (::fstat(fd, &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return output_place::unknown;
-    if (::isatty(fd) == 1 && ::isatty(STDOUT_FILENO) == 1) return output_place::same_stream;
-    if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return output_place::elsewhere;
-    if (S_ISREG(in.st_mode)) return output_place::same_file;
-    return S_ISCHR(in.st_mode) ? output_place::elsewhere : output_place::same_stream;
+    if (file.mode == 0 || ::fstat(STDOUT_FILENO, &out) != 0) return output_place::unknown;
+    // Only a character device can be a terminal: a file asks nothing more.
+    bool terminal_in = S_ISCHR(file.mode) && ::isatty(static_cast<int>(file.handle)) == 1;
+    if (terminal_in && ::isatty(STDOUT_FILENO) == 1) return output_place::same_stream;
+    if (file.device != static_cast<std::uint64_t>(out.st_dev) || file.inode != static_cast<std::uint64_t>(out.st_ino))
+        return output_place::elsewhere;
+    if (S_ISREG(file.mode)) return output_place::same_file;
+    return S_ISCHR(file.mode) ? output_place::elsewhere : output_place::same_stream;
 }
 
 }  // namespace platform

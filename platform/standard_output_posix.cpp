@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/locale_posix.h"
@@ -46,11 +47,15 @@ bool write_all(void*, const char* bytes, std::size_t size) {
 
 bool write_bytes(const char* bytes, std::size_t size) { return write_all(nullptr, bytes, size); }
 
-terminal_text the_terminal;
-bool on_terminal = false;
+// Made on first use, for a terminal only: a file or a pipe never touches
+// its 16 KiB nor registers its end.
+terminal_text& the_terminal() {
+    static terminal_text text;
+    return text;
+}
 
 bool write_to_terminal(void*, const char* bytes, std::size_t size) {
-    return write_decoded(the_terminal, {bytes, size}, write_bytes);
+    return write_decoded(the_terminal(), {bytes, size}, write_bytes);
 }
 
 // A pipe whose reader has left reports an error condition to poll.
@@ -70,12 +75,24 @@ void widen_pipe() {
 
 // The output is set up in place: one returned by value would clear and
 // copy its 1 MiB buffer, pages that a short run never touches otherwise.
-text_output the_output;
+// Zero at load (no code before main writes it), so a page of it is touched
+// only when output reaches it.
+constinit text_output the_output{};
+// Defined here, it lands beside the output's head, on a page every run touches.
+bool on_terminal = false;
 
-drain_fn chosen_drain() {
+// What kind of file standard output is (st_mode), asked once; 0 when it is
+// not open. Only a pipe is widened, and only a character device can be a
+// terminal: a file is asked nothing more.
+mode_t output_kind() {
+    struct stat info {};
+    return ::fstat(STDOUT_FILENO, &info) == 0 ? info.st_mode : 0;
+}
+
+drain_fn chosen_drain(bool character_device) {
     // The locale is looked at only for a terminal: a file or a pipe never pays for it.
-    const char* set = ::isatty(STDOUT_FILENO) == 1 ? converted_character_set() : nullptr;
-    if (set == nullptr || !open_terminal_text(the_terminal, set)) return write_all;
+    const char* set = character_device && ::isatty(STDOUT_FILENO) == 1 ? converted_character_set() : nullptr;
+    if (set == nullptr || !open_terminal_text(the_terminal(), set)) return write_all;
     on_terminal = true;
     return write_to_terminal;
 }
@@ -85,9 +102,15 @@ drain_fn chosen_drain() {
 text_output& standard_output() {
     // A reader that goes away, or a file-size limit, must show as a failed
     // write (EPIPE, EFBIG), not kill the run.
-    static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), widen_pipe(), true);
+    static bool signals_ignored = (std::signal(SIGPIPE, SIG_IGN), std::signal(SIGXFSZ, SIG_IGN), true);
     (void)signals_ignored;
-    static bool set_up = (the_output.drain = chosen_drain(), the_output.gone = reader_gone, true);
+    static bool set_up = [] {
+        mode_t kind = output_kind();
+        if (S_ISFIFO(kind)) widen_pipe();
+        the_output.drain = chosen_drain(S_ISCHR(kind));
+        the_output.gone = reader_gone;
+        return true;
+    }();
     (void)set_up;
     return the_output;
 }
@@ -97,7 +120,7 @@ text_output& standard_output() {
 // character, so it is shown first. (The usage failure needs no such step:
 // its text ends in a line end, which leaves nothing held.)
 bool close_standard_output() {
-    if (on_terminal && !write_decoded_end(the_terminal, write_bytes)) return false;
+    if (on_terminal && !write_decoded_end(the_terminal(), write_bytes)) return false;
     // EBADF: it was never open (whoever started us closed it), so nothing
     // written went astray; a write to it would have failed already.
     return ::close(STDOUT_FILENO) == 0 || errno == EBADF;
