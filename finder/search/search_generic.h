@@ -250,9 +250,68 @@ template <search_vector V>
     return false;
 }
 
+// The vectors at [at, at + width) tested for special bytes and, from the
+// same load, for the pattern's rarest byte: the cheap round test below.
+template <search_vector V>
+struct special_or_rarest_test {
+    special_test<V> special;
+    typename V::bytes rarest;
+    explicit special_or_rarest_test(const prepared_pattern& p) : rarest(splat<V>(p.bytes[p.rare_offset])) {}
+    typename V::bytes operator()(const char* at) const { return special(at) | (load<V>(at) == rarest); }
+};
+
+// What a one-pass search carries from round to round, and its answer once
+// `answered`.
+struct one_pass {
+    std::size_t misses = 0;
+    kernel_parts::pair_result found{};
+    hit_or_special result{};
+    bool answered = false;
+};
+
+// The rounds of the one-pass search that test the rarest byte alone, in the
+// vectors the special bytes are tested in: at `s`, the starts [s, s + 4
+// width) and the special bytes rare_offset further on. A round that shows
+// something is done again by one_pass_round; after one, the special bytes
+// in the rare_offset bytes past it are looked at first. Where the rarest
+// byte turns out common (rounds done again come too often), it stops and
+// returns where the pair filter goes on.
+template <search_vector V>
+const char* rarest_rounds(const prepared_pattern& p, const char* from, const char* end, one_pass& state) {
+    using namespace kernel_parts;
+    const special_or_rarest_test<V> test(p);
+    const special_test<V> special;
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);
+    const std::ptrdiff_t ahead = std::max(one_pass_ahead(p), offset + lone_cr_ahead);
+    std::ptrdiff_t redone = 0;
+    bool behind = offset > 0;  // the special bytes in [s, s + offset) are not yet seen
+    const char* s = from;
+    for (; end - s >= round + ahead; s += round) {
+        bool redo = false;
+        if (behind) {
+            auto shown = special(s);
+            for (std::ptrdiff_t k = 1; k * width<V> < offset; ++k) shown |= special(s + k * width<V>);
+            redo = V::marks(shown) != 0;
+        }
+        if (!redo) {
+            auto shown = test(s + offset);
+            for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) shown |= test(s + offset + k * width<V>);
+            behind = false;
+            if (V::marks(shown) == 0) continue;
+        }
+        state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
+        if (state.answered) return s;
+        behind = offset > 0;
+        if (++redone * 8 * round > (s - from) + 16 * round) return s + round;
+    }
+    return s;
+}
+
 // find_pattern and find_special at once: a round tests the starts
 // [s, s + 4 width) by both filter bytes and the same bytes for special
-// ones, with one test when none shows.
+// ones, with one test when none shows. A pattern whose rarest byte is near
+// its start has that byte tested alone first (rarest_rounds).
 template <search_vector V>
 hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
     using namespace kernel_parts;
@@ -260,19 +319,20 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
     const pair_test<V> filter(p);
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     const std::ptrdiff_t ahead = one_pass_ahead(p);
-    std::size_t misses = 0;
-    pair_result found{};
-    hit_or_special result{};
+    one_pass state;
     const char* s = from;
-    for (; end - s >= round + ahead; s += round) {
+    if (p.rare_offset <= static_cast<std::size_t>(round)) s = rarest_rounds<V>(p, from, end, state);
+    for (; !state.answered && end - s >= round + ahead; s += round) {
         auto shown = special(s) | filter(s);
         for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
             shown |= special(s + k * width<V>) | filter(s + k * width<V>);
-        if (V::marks(shown) == 0 || !one_pass_round<V>(p, s, s - from, misses, found, result)) continue;
-        if (found.gave_up == nullptr) return result;
-        return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, found.gave_up, end);
+        if (V::marks(shown) != 0)
+            state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
+        if (state.answered) break;
     }
-    return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
+    if (!state.answered) return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
+    if (state.found.gave_up == nullptr) return state.result;
+    return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, state.found.gave_up, end);
 }
 
 // A round looks at the line feeds at [s, s + width): one with an empty line
