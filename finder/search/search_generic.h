@@ -269,6 +269,31 @@ struct one_pass {
     bool answered = false;
 };
 
+// The first round from `s` on whose starts' rarest byte, or whose special
+// bytes `offset` further on, the test shows; or where the bytes left are
+// fewer than a round and `ahead`. No call in the loop: its constants stay in
+// registers.
+template <search_vector V>
+const char* first_shown_round(const special_or_rarest_test<V>& test, std::ptrdiff_t offset, const char* s,
+                              const char* end, std::ptrdiff_t ahead) {
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    for (; end - s >= round + ahead; s += round) {
+        auto shown = test(s + offset);
+        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) shown |= test(s + offset + k * width<V>);
+        if (V::marks(shown) != 0) return s;
+    }
+    return s;
+}
+
+// Whether [s, s + offset) holds a special byte, a vector at a time.
+template <search_vector V>
+bool special_before(const char* s, std::ptrdiff_t offset) {
+    const special_test<V> special;
+    auto shown = special(s);
+    for (std::ptrdiff_t k = 1; k * width<V> < offset; ++k) shown |= special(s + k * width<V>);
+    return V::marks(shown) != 0;
+}
+
 // The rounds of the one-pass search that test the rarest byte alone, in the
 // vectors the special bytes are tested in: at `s`, the starts [s, s + 4
 // width) and the special bytes rare_offset further on. A round that shows
@@ -280,25 +305,15 @@ template <search_vector V>
 const char* rarest_rounds(const prepared_pattern& p, const char* from, const char* end, one_pass& state) {
     using namespace kernel_parts;
     const special_or_rarest_test<V> test(p);
-    const special_test<V> special;
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);
     const std::ptrdiff_t ahead = std::max(one_pass_ahead(p), offset + lone_cr_ahead);
-    std::ptrdiff_t redone = 0;
     bool behind = offset > 0;  // the special bytes in [s, s + offset) are not yet seen
     const char* s = from;
-    for (; end - s >= round + ahead; s += round) {
-        bool redo = false;
-        if (behind) {
-            auto shown = special(s);
-            for (std::ptrdiff_t k = 1; k * width<V> < offset; ++k) shown |= special(s + k * width<V>);
-            redo = V::marks(shown) != 0;
-        }
-        if (!redo) {
-            auto shown = test(s + offset);
-            for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) shown |= test(s + offset + k * width<V>);
-            behind = false;
-            if (V::marks(shown) == 0) continue;
+    for (std::ptrdiff_t redone = 0; end - s >= round + ahead; s += round) {
+        if (!behind || !special_before<V>(s, offset)) {
+            s = first_shown_round(test, offset, s, end, ahead);
+            if (end - s < round + ahead) break;
         }
         state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
         if (state.answered) return s;
