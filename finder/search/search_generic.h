@@ -270,12 +270,13 @@ struct one_pass {
 };
 
 // The first round from `s` on whose starts' rarest byte, or whose special
-// bytes `offset` further on, the test shows; or where the bytes left are
-// fewer than a round and `ahead`. No call in the loop: its constants stay in
-// registers.
+// bytes `offset` (rare_offset) further on, the test shows; or where the
+// bytes left are fewer than a round and `ahead`. No call in the loop: its
+// constants stay in registers.
 template <search_vector V>
-const char* first_shown_round(const special_or_rarest_test<V>& test, std::ptrdiff_t offset, const char* s,
-                              const char* end, std::ptrdiff_t ahead) {
+const char* first_shown_round(const prepared_pattern& p, std::ptrdiff_t offset, const char* s, const char* end,
+                              std::ptrdiff_t ahead) {
+    const special_or_rarest_test<V> test(p);
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     for (; end - s >= round + ahead; s += round) {
         auto shown = test(s + offset);
@@ -301,10 +302,9 @@ bool special_before(const char* s, std::ptrdiff_t offset) {
 // in the rare_offset bytes past it are looked at first. Where the rarest
 // byte turns out common (rounds done again come too often), it stops and
 // returns where the pair filter goes on.
-template <search_vector V>
+template <search_vector V, kernel_parts::round_finder FirstShown>
 const char* rarest_rounds(const prepared_pattern& p, const char* from, const char* end, one_pass& state) {
     using namespace kernel_parts;
-    const special_or_rarest_test<V> test(p);
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);
     const std::ptrdiff_t ahead = std::max(one_pass_ahead(p), offset + lone_cr_ahead);
@@ -312,7 +312,7 @@ const char* rarest_rounds(const prepared_pattern& p, const char* from, const cha
     const char* s = from;
     for (std::ptrdiff_t redone = 0; end - s >= round + ahead; s += round) {
         if (!behind || !special_before<V>(s, offset)) {
-            s = first_shown_round(test, offset, s, end, ahead);
+            s = FirstShown(p, offset, s, end, ahead);
             if (end - s < round + ahead) break;
         }
         state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
@@ -327,7 +327,7 @@ const char* rarest_rounds(const prepared_pattern& p, const char* from, const cha
 // [s, s + 4 width) by both filter bytes and the same bytes for special
 // ones, with one test when none shows. A pattern whose rarest byte is near
 // its start has that byte tested alone first (rarest_rounds).
-template <search_vector V>
+template <search_vector V, kernel_parts::round_finder FirstShown = first_shown_round<V>>
 hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
     using namespace kernel_parts;
     const special_test<V> special;
@@ -336,7 +336,7 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
     const std::ptrdiff_t ahead = one_pass_ahead(p);
     one_pass state;
     const char* s = from;
-    if (p.rare_offset <= static_cast<std::size_t>(round)) s = rarest_rounds<V>(p, from, end, state);
+    if (p.rare_offset <= static_cast<std::size_t>(round)) s = rarest_rounds<V, FirstShown>(p, from, end, state);
     for (; !state.answered && end - s >= round + ahead; s += round) {
         auto shown = special(s) | filter(s);
         for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
@@ -386,7 +386,9 @@ const char* find_last_line_feed(const char* from, const char* end) {
     return kernel_parts::last_line_feed_in_bytes(from, end);  // fewer bytes than a vector
 }
 
-template <search_vector V>
+// `FirstShown`: first_shown_round, or one of the same rounds written for
+// the instruction set.
+template <search_vector V, kernel_parts::round_finder FirstShown = first_shown_round<V>>
 constexpr search_kernels kernels_for(const char* name) {
     return {name,
             find_pattern<V>,
@@ -394,7 +396,7 @@ constexpr search_kernels kernels_for(const char* name) {
             find_empty_line<V>,
             find_any_form<V>,
             find_last_line_feed<V>,
-            find_pattern_or_special<V>};
+            find_pattern_or_special<V, FirstShown>};
 }
 
 }  // namespace finder::generic

@@ -88,6 +88,12 @@ inline std::ptrdiff_t one_pass_ahead(const prepared_pattern& p) {
 }
 
 using range_finder = const char* (*)(const prepared_pattern&, const char* from, const char* end);
+
+// The one-pass search's first round from `s` on that shows the rarest byte
+// of a start or a special byte `offset` past one, the bytes `ahead` of a
+// round readable (finder::generic::first_shown_round).
+using round_finder = const char* (*)(const prepared_pattern&, std::ptrdiff_t offset, const char* s, const char* end,
+                                     std::ptrdiff_t ahead);
 using special_finder = const char* (*)(const char* from, const char* end);
 
 // The one-pass search's answer from two searches: the hit, then the special

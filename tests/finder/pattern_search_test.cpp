@@ -111,32 +111,44 @@ TEST(pattern_search_test, one_pass_agrees_with_both_searches) {
     }
 }
 
+// Every variant's one-pass answer on `text`, against string find.
+void expect_one_pass_holds(const finder::prepared_pattern& prepared, const std::string& text,
+                           const std::string& trace) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    std::size_t found = text.find(prepared.bytes);
+    const char* want = found == std::string::npos ? nullptr : begin + found;
+    for (const auto& kernels : finder::available_search_kernels())
+        ASSERT_TRUE(test_support::one_pass_answer_holds(kernels.find_pattern_or_special(prepared, begin, end), want,
+                                                        begin, end))
+            << kernels.name << ": " << trace;
+}
+
 // A pattern whose rarest byte stands at each offset around the round sizes,
 // that byte tested alone: a lone CR or a Ctrl-Z at every position of a CR LF
-// text, before, inside and after a hit, and between a round's starts and
-// the rarest bytes tested with them; decoys of the rarest byte make rounds
-// that are done again.
+// text and of a line feed one (where no CR LF makes a round be done again),
+// before, inside and after a hit, and between a round's starts and the
+// rarest bytes tested with them; decoys of the rarest byte make rounds that
+// are done again.
 TEST(pattern_search_test, one_pass_with_the_rarest_byte_at_each_offset) {
     for (std::size_t offset : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129}) {
         std::string pattern = std::string(offset, 'e') + "\xe3" + "e";
         auto prepared = finder::prepare_pattern(pattern);
         ASSERT_EQ(prepared.rare_offset, offset);
-        for (std::size_t hit : {std::string::npos, std::size_t{40}, std::size_t{300}}) {
-            std::string text = repeat(std::string(21, 'e') + "\r\n", 24);
-            for (std::size_t decoy = 7; decoy < text.size(); decoy += 150) text[decoy] = '\xe3';
-            if (hit != std::string::npos) text.replace(hit, pattern.size(), pattern);
-            for (char special : {'\r', '\x1a'}) {
-                for (std::size_t at = 0; at < text.size(); ++at) {
-                    std::string changed = text;
-                    changed[at] = special;
-                    const char* begin = changed.data();
-                    const char* end = begin + changed.size();
-                    std::size_t found = changed.find(pattern);
-                    const char* want = found == std::string::npos ? nullptr : begin + found;
-                    for (const auto& kernels : finder::available_search_kernels())
-                        ASSERT_TRUE(test_support::one_pass_answer_holds(
-                            kernels.find_pattern_or_special(prepared, begin, end), want, begin, end))
-                            << kernels.name << ": offset " << offset << " hit " << hit << " special at " << at;
+        for (const char* line_end : {"\r\n", "\n"}) {
+            for (std::size_t hit : {std::string::npos, std::size_t{40}, std::size_t{101}, std::size_t{300}}) {
+                std::string text = repeat(std::string(21, 'e') + line_end, 24);
+                for (std::size_t decoy = 7; decoy < text.size(); decoy += 150) text[decoy] = '\xe3';
+                if (hit != std::string::npos) text.replace(hit, pattern.size(), pattern);
+                for (char special : {'\r', '\x1a'}) {
+                    for (std::size_t at = 0; at < text.size(); ++at) {
+                        std::string changed = text;
+                        changed[at] = special;
+                        expect_one_pass_holds(prepared, changed,
+                                              "offset " + std::to_string(offset) + " hit " + std::to_string(hit) +
+                                                  " special at " + std::to_string(at));
+                        if (HasFatalFailure()) return;
+                    }
                 }
             }
         }
@@ -276,6 +288,10 @@ TEST(pattern_search_test, the_vector_variant_of_the_build_is_listed) {
     std::vector<std::string> want = {"portable", "sse2"};
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) want.emplace_back("avx2");
+#if !defined(_WIN32)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        want.emplace_back("avx512");
+#endif
 #elif defined(MEMO_SEARCH_AARCH64)
     std::vector<std::string> want = {"portable", "neon"};
 #else

@@ -1,0 +1,83 @@
+// The AVX2 search with the one-pass rounds of a pattern whose rarest byte
+// leads tested in AVX-512 registers: 64 bytes a vector, each test's answer
+// a mask, so that a lone CR is a CR whose next byte the compare masked by
+// the CRs finds no line feed in. The rounds are the AVX2 ones, the rest of
+// the search is the AVX2 search itself. Not on Windows, where the compiler
+// cannot align the stack for 64-byte registers.
+#include "finder/search/search_isa.h"
+
+#if defined(MEMO_SEARCH_X86_64) && !defined(_WIN32)
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "finder/search/search_forms_parts.h"
+#include "finder/search/search_kernel_parts.h"
+#include "finder/search/search_kernels.h"
+#include "memo_text/reading_rules.h"
+
+namespace finder::avx512_search {
+
+namespace {
+
+constexpr std::ptrdiff_t round = 128;  // four AVX2 vectors
+
+// generic::first_shown_round, two 64-byte vectors a round.
+[[gnu::target("avx2,avx512f,avx512bw")]] const char* first_shown_round(const prepared_pattern& p, std::ptrdiff_t offset,
+                                                                       const char* s, const char* end,
+                                                                       std::ptrdiff_t ahead) {
+    const __m512i cr = _mm512_set1_epi8(memo_text::carriage_return), lf = _mm512_set1_epi8(memo_text::line_feed),
+                  ctrl_z = _mm512_set1_epi8(memo_text::ctrl_z), rarest = _mm512_set1_epi8(p.bytes[p.rare_offset]);
+    for (; end - s >= round + ahead; s += round) {
+        const char* at = s + offset;
+        __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 64);
+        // The masks are or'ed as plain words: faster here than in the mask registers.
+        std::uint64_t lone = _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(low, cr), _mm512_loadu_si512(at + 1),
+                                                          lf) |
+                             _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(high, cr), _mm512_loadu_si512(at + 65),
+                                                          lf);
+        std::uint64_t others = _mm512_cmpeq_epi8_mask(low, ctrl_z) | _mm512_cmpeq_epi8_mask(low, rarest) |
+                               _mm512_cmpeq_epi8_mask(high, ctrl_z) | _mm512_cmpeq_epi8_mask(high, rarest);
+        if ((lone | others) != 0) return s;
+    }
+    return s;
+}
+
+}  // namespace
+
+}  // namespace finder::avx512_search
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "finder/search/search_generic.h"
+
+namespace finder::avx512_search {
+
+struct vector {
+    using bytes = signed char __attribute__((vector_size(32)));
+    static std::uint64_t marks(bytes v) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(v)));
+    }
+};
+
+static_assert(generic::one_pass_vectors * generic::width<vector> == round);
+
+}  // namespace finder::avx512_search
+
+const finder::search_kernels finder::avx512_kernels =
+    generic::kernels_for<avx512_search::vector, avx512_search::first_shown_round>("avx512");
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif
