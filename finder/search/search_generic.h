@@ -300,8 +300,8 @@ bool special_before(const char* s, std::ptrdiff_t offset) {
 // width) and the special bytes rare_offset further on. A round that shows
 // something is done again by one_pass_round; after one, the special bytes
 // in the rare_offset bytes past it are looked at first. Where the rarest
-// byte turns out common (rounds done again come too often), it stops and
-// returns where the pair filter goes on.
+// byte turns out common (more than a few rounds, and one in eight, done
+// again), it stops and returns where the pair filter goes on.
 template <search_vector V, kernel_parts::round_finder FirstShown>
 const char* rarest_rounds(const prepared_pattern& p, const char* from, const char* end, one_pass& state) {
     using namespace kernel_parts;

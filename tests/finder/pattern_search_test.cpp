@@ -131,7 +131,8 @@ void expect_one_pass_holds(const finder::prepared_pattern& prepared, const std::
 // rarest bytes tested with them; decoys of the rarest byte make rounds that
 // are done again.
 TEST(pattern_search_test, one_pass_with_the_rarest_byte_at_each_offset) {
-    for (std::size_t offset : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129}) {
+    constexpr std::size_t offsets[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129};
+    for (std::size_t offset : offsets) {
         std::string pattern = std::string(offset, 'e') + "\xe3" + "e";
         auto prepared = finder::prepare_pattern(pattern);
         ASSERT_EQ(prepared.rare_offset, offset);
