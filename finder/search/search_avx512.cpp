@@ -1,9 +1,8 @@
-// The AVX2 search with the one-pass rounds of a pattern whose rarest byte
-// leads tested in AVX-512 registers: 64 bytes a vector, each test's answer
-// a mask, so that a lone CR is a CR whose next byte the compare masked by
-// the CRs finds no line feed in. The rounds are the AVX2 ones, the rest of
-// the search is the AVX2 search itself. Not on Windows, where the compiler
-// cannot align the stack for 64-byte registers.
+// The AVX2 search, but for the one-pass rounds of a pattern whose rarest
+// byte leads: those are tested 64 bytes a vector in AVX-512 registers, each
+// compare's answer a mask, so that a lone CR is a CR whose next byte the
+// compare under the CRs' mask finds no line feed in. Not on Windows, where
+// GCC does not align the stack for 64-byte registers.
 #include "finder/search/search_isa.h"
 
 #if defined(MEMO_SEARCH_X86_64) && !defined(_WIN32)
@@ -24,20 +23,22 @@ namespace {
 
 constexpr std::ptrdiff_t round = 128;  // four AVX2 vectors
 
-// generic::first_shown_round, two 64-byte vectors a round.
+// The CRs in `here` that no line feed follows, `next` the bytes one further on.
+[[gnu::target("avx2,avx512f,avx512bw")]] inline std::uint64_t lone_crs(__m512i here, __m512i next) {
+    const __m512i cr = _mm512_set1_epi8(memo_text::carriage_return), lf = _mm512_set1_epi8(memo_text::line_feed);
+    return _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(here, cr), next, lf);
+}
+
+// generic::first_shown_round, two 64-byte vectors a round. The masks are
+// or'ed as plain words: faster here than in the mask registers.
 [[gnu::target("avx2,avx512f,avx512bw")]] const char* first_shown_round(const prepared_pattern& p, std::ptrdiff_t offset,
                                                                        const char* s, const char* end,
                                                                        std::ptrdiff_t ahead) {
-    const __m512i cr = _mm512_set1_epi8(memo_text::carriage_return), lf = _mm512_set1_epi8(memo_text::line_feed),
-                  ctrl_z = _mm512_set1_epi8(memo_text::ctrl_z), rarest = _mm512_set1_epi8(p.bytes[p.rare_offset]);
+    const __m512i ctrl_z = _mm512_set1_epi8(memo_text::ctrl_z), rarest = _mm512_set1_epi8(p.bytes[p.rare_offset]);
     for (; end - s >= round + ahead; s += round) {
         const char* at = s + offset;
         __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 64);
-        // The masks are or'ed as plain words: faster here than in the mask registers.
-        std::uint64_t lone = _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(low, cr), _mm512_loadu_si512(at + 1),
-                                                          lf) |
-                             _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(high, cr), _mm512_loadu_si512(at + 65),
-                                                          lf);
+        std::uint64_t lone = lone_crs(low, _mm512_loadu_si512(at + 1)) | lone_crs(high, _mm512_loadu_si512(at + 65));
         std::uint64_t others = _mm512_cmpeq_epi8_mask(low, ctrl_z) | _mm512_cmpeq_epi8_mask(low, rarest) |
                                _mm512_cmpeq_epi8_mask(high, ctrl_z) | _mm512_cmpeq_epi8_mask(high, rarest);
         if ((lone | others) != 0) return s;
