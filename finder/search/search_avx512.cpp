@@ -29,21 +29,38 @@ constexpr std::ptrdiff_t round = 128;  // four AVX2 vectors
     return _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(here, cr), next, lf);
 }
 
+// Where the rarest byte's masks `rarest` show, the starts the pair filter
+// passes among them: `at` is the round's first start.
+[[gnu::target("avx2,avx512f,avx512bw")]] inline std::uint64_t pair_passes(const prepared_pattern& p, const char* at,
+                                                                          std::uint64_t rarest_low,
+                                                                          std::uint64_t rarest_high) {
+    const __m512i second = _mm512_set1_epi8(p.bytes[p.second_offset]);
+    const char* seconds = at + p.second_offset;
+    return (rarest_low & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(seconds), second)) |
+           (rarest_high & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(seconds + 64), second));
+}
+
 // generic::first_shown_round, two 64-byte vectors a round. The masks are
 // or'ed as plain words: faster here than in the mask registers.
-[[gnu::target("avx2,avx512f,avx512bw")]] const char* first_shown_round(const prepared_pattern& p, std::ptrdiff_t offset,
-                                                                       const char* s, const char* end,
-                                                                       std::ptrdiff_t ahead) {
+[[gnu::target("avx2,avx512f,avx512bw")]] kernel_parts::shown_round first_shown_round(const prepared_pattern& p,
+                                                                                     const char* start, const char* s,
+                                                                                     const char* end,
+                                                                                     std::ptrdiff_t& alarms) {
     const __m512i ctrl_z = _mm512_set1_epi8(memo_text::ctrl_z), rarest = _mm512_set1_epi8(p.bytes[p.rare_offset]);
+    const std::ptrdiff_t ahead = kernel_parts::rarest_ahead(p);
     for (; end - s >= round + ahead; s += round) {
-        const char* at = s + offset;
+        const char* at = s + static_cast<std::ptrdiff_t>(p.rare_offset);
         __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 64);
-        std::uint64_t lone = lone_crs(low, _mm512_loadu_si512(at + 1)) | lone_crs(high, _mm512_loadu_si512(at + 65));
-        std::uint64_t others = _mm512_cmpeq_epi8_mask(low, ctrl_z) | _mm512_cmpeq_epi8_mask(low, rarest) |
-                               _mm512_cmpeq_epi8_mask(high, ctrl_z) | _mm512_cmpeq_epi8_mask(high, rarest);
-        if ((lone | others) != 0) return s;
+        std::uint64_t specials = lone_crs(low, _mm512_loadu_si512(at + 1)) |
+                                 lone_crs(high, _mm512_loadu_si512(at + 65)) | _mm512_cmpeq_epi8_mask(low, ctrl_z) |
+                                 _mm512_cmpeq_epi8_mask(high, ctrl_z);
+        std::uint64_t rarest_low = _mm512_cmpeq_epi8_mask(low, rarest),
+                      rarest_high = _mm512_cmpeq_epi8_mask(high, rarest);
+        if ((specials | rarest_low | rarest_high) == 0) continue;
+        if (specials != 0 || pair_passes(p, s, rarest_low, rarest_high) != 0) return {s, false};
+        if (kernel_parts::rarest_too_common(++alarms, start, s, round)) return {s, true};
     }
-    return s;
+    return {s, false};
 }
 
 }  // namespace

@@ -221,6 +221,11 @@ inline std::uint64_t before_first(std::uint64_t specials) {
 // own work is small beside the tests.
 inline constexpr std::ptrdiff_t one_pass_vectors = 4;
 
+// The rounds of the pair filter before the rarest byte is tested alone: a
+// hit that near is found sooner without the hand-over (frequent patterns,
+// such as ':' or "END" on every few lines, took 3-7% more instructions).
+inline constexpr std::ptrdiff_t rarest_after = 16;
+
 // The round at `s` of the one-pass search, once its test showed something:
 // the hit among its starts before its first special byte, else that byte;
 // false when neither is there. Out of line, so that the loop keeps its
@@ -269,21 +274,39 @@ struct one_pass {
     bool answered = false;
 };
 
-// The first round from `s` on whose starts' rarest byte, or whose special
-// bytes `offset` (rare_offset) further on, the test shows; or where the
-// bytes left are fewer than a round and `ahead`. No call in the loop: its
-// constants stay in registers.
+// Whether the round at `s` holds a start the pair filter passes, or a
+// special byte rare_offset past one. Out of line, so that the loop below
+// keeps its vectors in registers.
 template <search_vector V>
-const char* first_shown_round(const prepared_pattern& p, std::ptrdiff_t offset, const char* s, const char* end,
-                              std::ptrdiff_t ahead) {
+[[gnu::noinline]] bool pair_or_special_shows(const prepared_pattern& p, const char* s) {
+    const special_test<V> special;
+    const pair_test<V> pair(p);
+    const char* at = s + p.rare_offset;
+    auto sure = special(at) | pair(s);
+    for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) sure |= special(at + k * width<V>) | pair(s + k * width<V>);
+    return V::marks(sure) != 0;
+}
+
+// The first round from `s` on that shows something, as a round of the
+// pair filter would: its starts' rarest byte, and the special bytes
+// rare_offset further on, are tested first, and only where they show the
+// pair filter and the special bytes at the starts. Out of line, as its
+// caller's calls would make the compiler build its constants in the loop.
+template <search_vector V>
+[[gnu::noinline]] kernel_parts::shown_round first_shown_round(const prepared_pattern& p, const char* start,
+                                                              const char* s, const char* end, std::ptrdiff_t& alarms) {
     const special_or_rarest_test<V> test(p);
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);
+    const std::ptrdiff_t ahead = kernel_parts::rarest_ahead(p);
     for (; end - s >= round + ahead; s += round) {
         auto shown = test(s + offset);
         for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) shown |= test(s + offset + k * width<V>);
-        if (V::marks(shown) != 0) return s;
+        if (V::marks(shown) == 0) continue;
+        if (pair_or_special_shows<V>(p, s)) return {s, false};
+        if (kernel_parts::rarest_too_common(++alarms, start, s, round)) return {s, true};
     }
-    return s;
+    return {s, false};
 }
 
 // Whether [s, s + offset) holds a special byte, a vector at a time.
@@ -295,30 +318,32 @@ bool special_before(const char* s, std::ptrdiff_t offset) {
     return V::marks(shown) != 0;
 }
 
-// The rounds of the one-pass search that test the rarest byte alone, in the
-// vectors the special bytes are tested in: at `s`, the starts [s, s + 4
-// width) and the special bytes rare_offset further on. A round that shows
+// The rounds of the one-pass search from `start` on that test the rarest
+// byte alone, in the vectors the special bytes are tested in: at `s`, the
+// starts [s, s + 4 width) and the special bytes rare_offset further on
+// (`FirstShown`). A round where the pair filter or a special byte shows
 // something is done again by one_pass_round; after one, the special bytes
 // in the rare_offset bytes past it are looked at first. Where the rarest
-// byte turns out common (more than a few rounds, and one in eight, done
-// again), it stops and returns where the pair filter goes on.
+// byte turns out common, it stops and returns where the pair filter goes on.
 template <search_vector V, kernel_parts::round_finder FirstShown>
-const char* rarest_rounds(const prepared_pattern& p, const char* from, const char* end, one_pass& state) {
+const char* rarest_rounds(const prepared_pattern& p, const char* from, const char* start, const char* end,
+                          one_pass& state) {
     using namespace kernel_parts;
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);
-    const std::ptrdiff_t ahead = std::max(one_pass_ahead(p), offset + lone_cr_ahead);
+    const std::ptrdiff_t ahead = rarest_ahead(p);
     bool behind = offset > 0;  // the special bytes in [s, s + offset) are not yet seen
-    const char* s = from;
-    for (std::ptrdiff_t redone = 0; end - s >= round + ahead; s += round) {
+    std::ptrdiff_t alarms = 0;
+    const char* s = start;
+    for (; end - s >= round + ahead; s += round) {
         if (!behind || !special_before<V>(s, offset)) {
-            s = FirstShown(p, offset, s, end, ahead);
-            if (end - s < round + ahead) break;
+            shown_round shown = FirstShown(p, start, s, end, alarms);
+            s = shown.at;
+            if (shown.common || end - s < round + ahead) break;
         }
         state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
         if (state.answered) return s;
         behind = offset > 0;
-        if (++redone * 8 * round > (s - from) + 16 * round) return s + round;
     }
     return s;
 }
@@ -326,7 +351,9 @@ const char* rarest_rounds(const prepared_pattern& p, const char* from, const cha
 // find_pattern and find_special at once: a round tests the starts
 // [s, s + 4 width) by both filter bytes and the same bytes for special
 // ones, with one test when none shows. A pattern whose rarest byte is near
-// its start has that byte tested alone first (rarest_rounds).
+// its start has that byte tested alone after the first rounds
+// (rarest_rounds): those, where a frequent pattern's next hit mostly is,
+// cost what they did.
 template <search_vector V, kernel_parts::round_finder FirstShown = first_shown_round<V>>
 hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
     using namespace kernel_parts;
@@ -334,16 +361,22 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
     const pair_test<V> filter(p);
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     const std::ptrdiff_t ahead = one_pass_ahead(p);
+    const bool rarest = p.rare_offset <= static_cast<std::size_t>(round) && end - from > rarest_after * round;
+    const char* pair_stop = rarest ? from + rarest_after * round : nullptr;  // where the rarest byte takes over
     one_pass state;
     const char* s = from;
-    if (p.rare_offset <= static_cast<std::size_t>(round)) s = rarest_rounds<V, FirstShown>(p, from, end, state);
-    for (; !state.answered && end - s >= round + ahead; s += round) {
-        auto shown = special(s) | filter(s);
-        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
-            shown |= special(s + k * width<V>) | filter(s + k * width<V>);
-        if (V::marks(shown) != 0)
-            state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
-        if (state.answered) break;
+    for (;;) {
+        for (; s != pair_stop && end - s >= round + ahead; s += round) {
+            auto shown = special(s) | filter(s);
+            for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
+                shown |= special(s + k * width<V>) | filter(s + k * width<V>);
+            if (V::marks(shown) != 0)
+                state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
+            if (state.answered) break;
+        }
+        if (state.answered || s != pair_stop || end - s < round + ahead) break;
+        pair_stop = nullptr;
+        s = rarest_rounds<V, FirstShown>(p, from, s, end, state);
     }
     if (!state.answered) return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
     if (state.found.gave_up == nullptr) return state.result;
