@@ -48,8 +48,9 @@ constexpr std::ptrdiff_t round = 128;  // four AVX2 vectors
                                                                                      std::ptrdiff_t& alarms) {
     const __m512i ctrl_z = _mm512_set1_epi8(memo_text::ctrl_z), rarest = _mm512_set1_epi8(p.bytes[p.rare_offset]);
     const std::ptrdiff_t ahead = kernel_parts::rarest_ahead(p);
+    const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);  // read once: `alarms` may alias it
     for (; end - s >= round + ahead; s += round) {
-        const char* at = s + static_cast<std::ptrdiff_t>(p.rare_offset);
+        const char* at = s + offset;
         __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 64);
         std::uint64_t specials = lone_crs(low, _mm512_loadu_si512(at + 1)) |
                                  lone_crs(high, _mm512_loadu_si512(at + 65)) | _mm512_cmpeq_epi8_mask(low, ctrl_z) |
