@@ -365,18 +365,18 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
     const char* pair_stop = rarest ? from + rarest_after * round : nullptr;  // where the rarest byte takes over
     one_pass state;
     const char* s = from;
-    for (;;) {
-        for (; s != pair_stop && end - s >= round + ahead; s += round) {
-            auto shown = special(s) | filter(s);
-            for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
-                shown |= special(s + k * width<V>) | filter(s + k * width<V>);
-            if (V::marks(shown) != 0)
-                state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
-            if (state.answered) break;
+    for (; end - s >= round + ahead; s += round) {
+        if (s == pair_stop) {
+            pair_stop = nullptr;
+            s = rarest_rounds<V, FirstShown>(p, from, s, end, state);
+            if (state.answered || end - s < round + ahead) break;
         }
-        if (state.answered || s != pair_stop || end - s < round + ahead) break;
-        pair_stop = nullptr;
-        s = rarest_rounds<V, FirstShown>(p, from, s, end, state);
+        auto shown = special(s) | filter(s);
+        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
+            shown |= special(s + k * width<V>) | filter(s + k * width<V>);
+        if (V::marks(shown) == 0) continue;
+        state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
+        if (state.answered) break;
     }
     if (!state.answered) return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
     if (state.found.gave_up == nullptr) return state.result;
