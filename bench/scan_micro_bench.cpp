@@ -60,9 +60,9 @@ void scan(benchmark::State& state, finder::scan_mode mode, const char* pattern) 
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(memo_text().size()));
 }
 
-constexpr std::size_t block = 256 * 1024;
+constexpr std::size_t block = finder::scan_options{}.block_size;
 
-// Every stop in the text, 256 KiB block by block, as the line scan takes them:
+// Every stop in the text, block by block as the programs read, as the line scan takes them:
 // the hits before the block's first special byte, then on past it.
 template <typename Stops>
 void walk_stops(benchmark::State& state, const std::string& text, Stops stops) {

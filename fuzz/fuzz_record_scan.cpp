@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     std::string_view pattern = bytes.substr(0, pattern_size);
     std::string_view text = bytes.substr(pattern_size);
-    const std::size_t block_sizes[] = {16, 37, 256, 256 * 1024};
+    const std::size_t block_sizes[] = {16, 37, 256, finder::scan_options{}.block_size};
     std::size_t block = block_sizes[(data[0] >> 4) & 3];
     bool parallel = (data[0] & 0x80) != 0;
     test_support::scan_setup setup{.reader = {.piece_size = piece, .seekable = parallel || (data[0] & 0x40) == 0},

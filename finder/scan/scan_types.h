@@ -22,6 +22,9 @@ struct text_source {
 
 // Tests make these small, so that every path runs on tiny texts.
 struct scan_options {
+    // 256 KiB: a block and the page-cache bytes it is copied from fit in
+    // half of a 1 MiB L2 (on the 256 MiB memo, one thread, 512 KiB was 2%
+    // faster on a quiet machine and 9% slower on a busy one).
     std::size_t block_size = 256 * 1024;
     // A source that can be read from any offset, of at least this many
     // bytes, is cut into stretches that several threads scan at once.

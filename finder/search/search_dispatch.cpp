@@ -31,11 +31,26 @@ bool avx2_runs() {
 }
 #endif
 
+#if defined(MEMO_SEARCH_X86_64) && !defined(_WIN32)
+// Whether the AVX-512 byte compares may run, as avx2_runs asks.
+bool avx512_runs() {
+#if defined(MEMO_FEATURES_FROM_LIBC)
+    return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
+#else
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#endif
+}
+#endif
+
 // The tables are built on the first call, after every variant is defined.
 std::span<const search_kernels> runnable_kernels() {
 #if defined(MEMO_SEARCH_X86_64)
     static const search_kernels with_avx2[] = {portable_kernels, sse2_kernels, avx2_kernels};
     static const search_kernels without_avx2[] = {portable_kernels, sse2_kernels};
+#if !defined(_WIN32)
+    static const search_kernels with_avx512[] = {portable_kernels, sse2_kernels, avx2_kernels, avx512_kernels};
+    if (avx2_runs() && avx512_runs()) return with_avx512;
+#endif
     if (avx2_runs()) return with_avx2;
     return without_avx2;
 #elif defined(MEMO_SEARCH_AARCH64)

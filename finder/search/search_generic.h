@@ -221,6 +221,11 @@ inline std::uint64_t before_first(std::uint64_t specials) {
 // own work is small beside the tests.
 inline constexpr std::ptrdiff_t one_pass_vectors = 4;
 
+// The rounds of the pair filter before the rarest byte is tested alone: a
+// hit that near is found sooner without the hand-over (frequent patterns,
+// such as ':' or "END" on every few lines, took 3-7% more instructions).
+inline constexpr std::ptrdiff_t rarest_after = 16;
+
 // The round at `s` of the one-pass search, once its test showed something:
 // the hit among its starts before its first special byte, else that byte;
 // false when neither is there. Out of line, so that the loop keeps its
@@ -250,29 +255,132 @@ template <search_vector V>
     return false;
 }
 
+// The vectors at [at, at + width) tested for special bytes and, from the
+// same load, for the pattern's rarest byte: the cheap round test below.
+template <search_vector V>
+struct special_or_rarest_test {
+    special_test<V> special;
+    typename V::bytes rarest;
+    explicit special_or_rarest_test(const prepared_pattern& p) : rarest(splat<V>(p.bytes[p.rare_offset])) {}
+    typename V::bytes operator()(const char* at) const { return special(at) | (load<V>(at) == rarest); }
+};
+
+// What a one-pass search carries from round to round, and its answer once
+// `answered`.
+struct one_pass {
+    std::size_t misses = 0;
+    kernel_parts::pair_result found{};
+    hit_or_special result{};
+    bool answered = false;
+};
+
+// Whether the round at `s` holds a start the pair filter passes, or a
+// special byte rare_offset past one. Out of line, so that the loop below
+// keeps its vectors in registers.
+template <search_vector V>
+[[gnu::noinline]] bool pair_or_special_shows(const prepared_pattern& p, const char* s) {
+    const special_test<V> special;
+    const pair_test<V> pair(p);
+    const char* at = s + p.rare_offset;
+    auto sure = special(at) | pair(s);
+    for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) sure |= special(at + k * width<V>) | pair(s + k * width<V>);
+    return V::marks(sure) != 0;
+}
+
+// The first round from `s` on that shows something, as a round of the
+// pair filter would: its starts' rarest byte, and the special bytes
+// rare_offset further on, are tested first, and only where they show the
+// pair filter and the special bytes at the starts. Out of line, as its
+// caller's calls would make the compiler build its constants in the loop.
+template <search_vector V>
+[[gnu::noinline]] kernel_parts::shown_round first_shown_round(const prepared_pattern& p, const char* start,
+                                                              const char* s, const char* end, std::ptrdiff_t& alarms) {
+    const special_or_rarest_test<V> test(p);
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);
+    const std::ptrdiff_t ahead = kernel_parts::rarest_ahead(p);
+    for (; end - s >= round + ahead; s += round) {
+        auto shown = test(s + offset);
+        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) shown |= test(s + offset + k * width<V>);
+        if (V::marks(shown) == 0) continue;
+        if (pair_or_special_shows<V>(p, s)) return {s, false};
+        if (kernel_parts::rarest_too_common(++alarms, start, s, round)) return {s, true};
+    }
+    return {s, false};
+}
+
+// Whether [s, s + offset) holds a special byte, a vector at a time.
+template <search_vector V>
+bool special_before(const char* s, std::ptrdiff_t offset) {
+    const special_test<V> special;
+    auto shown = special(s);
+    for (std::ptrdiff_t k = 1; k * width<V> < offset; ++k) shown |= special(s + k * width<V>);
+    return V::marks(shown) != 0;
+}
+
+// The rounds of the one-pass search from `start` on that test the rarest
+// byte alone, in the vectors the special bytes are tested in: at `s`, the
+// starts [s, s + 4 width) and the special bytes rare_offset further on
+// (`FirstShown`). A round where the pair filter or a special byte shows
+// something is done again by one_pass_round; after one, the special bytes
+// in the rare_offset bytes past it are looked at first. Where the rarest
+// byte turns out common, it stops and returns where the pair filter goes on.
+template <search_vector V, kernel_parts::round_finder FirstShown>
+const char* rarest_rounds(const prepared_pattern& p, const char* from, const char* start, const char* end,
+                          one_pass& state) {
+    using namespace kernel_parts;
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const auto offset = static_cast<std::ptrdiff_t>(p.rare_offset);
+    const std::ptrdiff_t ahead = rarest_ahead(p);
+    bool behind = offset > 0;  // the special bytes in [s, s + offset) are not yet seen
+    std::ptrdiff_t alarms = 0;
+    const char* s = start;
+    for (; end - s >= round + ahead; s += round) {
+        if (!behind || !special_before<V>(s, offset)) {
+            shown_round shown = FirstShown(p, start, s, end, alarms);
+            s = shown.at;
+            if (shown.common || end - s < round + ahead) break;
+        }
+        state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
+        if (state.answered) return s;
+        behind = offset > 0;
+    }
+    return s;
+}
+
 // find_pattern and find_special at once: a round tests the starts
 // [s, s + 4 width) by both filter bytes and the same bytes for special
-// ones, with one test when none shows.
-template <search_vector V>
+// ones, with one test when none shows. A pattern whose rarest byte is near
+// its start has that byte tested alone after the first rounds
+// (rarest_rounds): those, where a frequent pattern's next hit mostly is,
+// cost what they did.
+template <search_vector V, kernel_parts::round_finder FirstShown = first_shown_round<V>>
 hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
     using namespace kernel_parts;
     const special_test<V> special;
     const pair_test<V> filter(p);
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     const std::ptrdiff_t ahead = one_pass_ahead(p);
-    std::size_t misses = 0;
-    pair_result found{};
-    hit_or_special result{};
+    const bool rarest = p.rare_offset <= static_cast<std::size_t>(round) && end - from > rarest_after * round;
+    const char* pair_stop = rarest ? from + rarest_after * round : nullptr;  // where the rarest byte takes over
+    one_pass state;
     const char* s = from;
     for (; end - s >= round + ahead; s += round) {
+        if (s == pair_stop) {
+            pair_stop = nullptr;
+            s = rarest_rounds<V, FirstShown>(p, from, s, end, state);
+            if (state.answered || end - s < round + ahead) break;
+        }
         auto shown = special(s) | filter(s);
         for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
             shown |= special(s + k * width<V>) | filter(s + k * width<V>);
-        if (V::marks(shown) == 0 || !one_pass_round<V>(p, s, s - from, misses, found, result)) continue;
-        if (found.gave_up == nullptr) return result;
-        return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, found.gave_up, end);
+        if (V::marks(shown) == 0) continue;
+        state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
+        if (state.answered) break;
     }
-    return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
+    if (!state.answered) return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
+    if (state.found.gave_up == nullptr) return state.result;
+    return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, state.found.gave_up, end);
 }
 
 // A round looks at the line feeds at [s, s + width): one with an empty line
@@ -311,7 +419,9 @@ const char* find_last_line_feed(const char* from, const char* end) {
     return kernel_parts::last_line_feed_in_bytes(from, end);  // fewer bytes than a vector
 }
 
-template <search_vector V>
+// `FirstShown`: first_shown_round, or one of the same rounds written for
+// the instruction set.
+template <search_vector V, kernel_parts::round_finder FirstShown = first_shown_round<V>>
 constexpr search_kernels kernels_for(const char* name) {
     return {name,
             find_pattern<V>,
@@ -319,7 +429,7 @@ constexpr search_kernels kernels_for(const char* name) {
             find_empty_line<V>,
             find_any_form<V>,
             find_last_line_feed<V>,
-            find_pattern_or_special<V>};
+            find_pattern_or_special<V, FirstShown>};
 }
 
 }  // namespace finder::generic

@@ -88,6 +88,30 @@ inline std::ptrdiff_t one_pass_ahead(const prepared_pattern& p) {
 }
 
 using range_finder = const char* (*)(const prepared_pattern&, const char* from, const char* end);
+
+// How far past a start the rounds that test the rarest byte alone read: the
+// pattern, and the lone-CR look-ahead past the rarest byte.
+inline std::ptrdiff_t rarest_ahead(const prepared_pattern& p) {
+    return std::max(one_pass_ahead(p), static_cast<std::ptrdiff_t>(p.rare_offset) + lone_cr_ahead);
+}
+
+// Whether the rounds since `start` in which the rarest byte showed but the
+// pair filter passed nothing, `alarms` of them up to `s`, are too many: such
+// a round costs about half a round of the pair filter more.
+inline bool rarest_too_common(std::ptrdiff_t alarms, const char* start, const char* s, std::ptrdiff_t round) {
+    return alarms * 4 * round > (s - start) + 16 * round;
+}
+
+// Where the one-pass search's rounds that test the rarest byte stop: at the
+// first round from `s` on that the pair filter or a special byte shows
+// something in (finder::generic::first_shown_round), where too few bytes
+// are left, or, `common`, where the rarest byte has come too often.
+struct shown_round {
+    const char* at;
+    bool common;
+};
+using round_finder = shown_round (*)(const prepared_pattern&, const char* start, const char* s, const char* end,
+                                     std::ptrdiff_t& alarms);
 using special_finder = const char* (*)(const char* from, const char* end);
 
 // The one-pass search's answer from two searches: the hit, then the special

@@ -1,5 +1,5 @@
 // The block searches one variant at a time: plain C++ with memchr, and a
-// vector one per instruction set (SSE2 and AVX2, ASIMD). The finder uses the
+// vector one per instruction set (SSE2, AVX2 and AVX-512, ASIMD). The finder uses the
 // fastest the processor runs; the tests hold every variant it runs to the
 // same references, so the fallbacks are tested on this machine too.
 #pragma once
@@ -33,6 +33,7 @@ const search_kernels& active_search_kernels();
 extern const search_kernels portable_kernels;
 extern const search_kernels sse2_kernels;
 extern const search_kernels avx2_kernels;
+extern const search_kernels avx512_kernels;  // AVX2 with the one-pass rounds in AVX-512; not on Windows
 extern const search_kernels neon_kernels;
 
 }  // namespace finder

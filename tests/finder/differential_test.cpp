@@ -261,7 +261,10 @@ constexpr std::uint64_t stretch = 1000;
 
 // The scan as path `p` runs it, in blocks of `block` bytes and, where it has
 // them, in stretches of `stretch_size`.
-finder::scan_options options_for(const path& p, std::size_t block = 256 * 1024, std::uint64_t stretch_size = stretch) {
+// The block size the programs read in.
+constexpr std::size_t usual_block = finder::scan_options{}.block_size;
+
+finder::scan_options options_for(const path& p, std::size_t block = usual_block, std::uint64_t stretch_size = stretch) {
     return {.block_size = block,
             .parallel_from = p.parallel ? test_support::always_parallel : test_support::never_parallel,
             .stretch_size = stretch_size,
@@ -320,7 +323,7 @@ TEST(differential_test, a_read_that_ends_early_ends_the_text_there) {
     std::string text = months();
     std::vector<std::size_t> bounds = test_support::record_boundaries(text);
     for (const path& p : paths) {
-        for (std::size_t block : {std::size_t{64}, std::size_t{256 * 1024}}) {
+        for (std::size_t block : {std::size_t{64}, usual_block}) {
             for (std::size_t cut : cut_points(text)) {
                 auto later = std::upper_bound(bounds.begin(), bounds.end(), cut);
                 std::size_t second = later + 1 < bounds.end() ? later[1] : text.size();
@@ -361,7 +364,7 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
     };
     std::vector<text_case> cases;
     std::string memo = months();
-    text_case seams{"seams", memo, {}, 256 * 1024};
+    text_case seams{"seams", memo, {}, usual_block};
     for (std::uint64_t edge = stretch; edge < memo.size(); edge += stretch) {
         std::size_t empty = memo.find("\r\n\r\n", edge) + 2;
         seams.at.insert(seams.at.end(), {edge, empty, empty + 1});
@@ -370,7 +373,7 @@ TEST(differential_test, a_byte_changed_during_the_scan_gives_the_file_before_or_
     const std::string long_line = "T\r\n" + std::string(3 * stretch, 'a') + "zqxj\r\n\r\nnext zqxj\r\n";
     cases.push_back({"a long line", long_line, {700, 1003, 2500}, 64});
     std::size_t title = memo.find("# ", 4 * stretch);
-    cases.push_back({"a title", memo, {title + 3, title + 12, title + 13}, 256 * 1024});
+    cases.push_back({"a title", memo, {title + 3, title + 12, title + 13}, usual_block});
     for (const text_case& c : cases) {
         for (std::size_t at : c.at) {
             for (char to : {'x', '\n', '\r', '\x1a'}) {
@@ -412,7 +415,11 @@ TEST(differential_test, a_stretch_scanned_again_starts_fresh_after_a_dropped_lon
     constexpr std::uint64_t seam_stretch = 4096;
     struct layout {
         std::size_t block, line;
-    } layouts[] = {{4096, 3073}, {4096, 65537}, {4096, 200000}, {256 * 1024, 196609}, {256 * 1024, 262145}};
+    } layouts[] = {{4096, 3073},
+                   {4096, 65537},
+                   {4096, 200000},
+                   {usual_block, usual_block / 4 * 3 + 1},
+                   {usual_block, usual_block + 1}};
     for (const layout& l : layouts) {
         std::string text;
         for (int day = 0; text.size() < seam_stretch + 300; ++day) text += entry_of_2001(day, "");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/scan_model.h"
@@ -107,6 +108,54 @@ TEST(pattern_search_test, one_pass_agrees_with_both_searches) {
             finder::hit_or_special got = kernels.find_pattern_or_special(prepared, begin, end);
             ASSERT_TRUE(test_support::one_pass_answer_holds(got, hit, begin, end))
                 << kernels.name << ": round " << round << " text size " << rest.size() << " pattern " << pattern;
+        }
+    }
+}
+
+// The first variant whose one-pass answer on `text` string find does not
+// bear out, or null.
+const char* one_pass_fails_in(const finder::prepared_pattern& prepared, const std::string& text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    std::size_t found = text.find(prepared.bytes);
+    const char* want = found == std::string::npos ? nullptr : begin + found;
+    for (const auto& kernels : finder::available_search_kernels())
+        if (!test_support::one_pass_answer_holds(kernels.find_pattern_or_special(prepared, begin, end), want, begin,
+                                                 end))
+            return kernels.name;
+    return nullptr;
+}
+
+// A pattern whose rarest byte stands at each offset around the round sizes,
+// that byte tested alone (past the first rounds, which the pair filter
+// takes: 2.5 KiB of lines come first): a lone CR or a Ctrl-Z at every position
+// of a stretch of CR LF lines and of line feed ones (where no CR LF makes a
+// round be done again), before, inside and after a hit, and between a
+// round's starts and the rarest bytes tested with them; decoys of the
+// rarest byte make rounds that the pair filter must pass over.
+TEST(pattern_search_test, one_pass_with_the_rarest_byte_at_each_offset) {
+    constexpr std::size_t offsets[] = {0, 1, 31, 32, 33, 64, 127, 128, 129};
+    for (std::size_t offset : offsets) {
+        std::string pattern = std::string(offset, 'e') + "\xe3" + "e";
+        auto prepared = finder::prepare_pattern(pattern);
+        ASSERT_EQ(prepared.rare_offset, offset);
+        for (const char* line_end : {"\r\n", "\n"}) {
+            const std::string line = std::string(21, 'e') + line_end;
+            const std::string before = repeat(line, 2560 / line.size() + 1);
+            for (std::size_t hit : {std::string::npos, std::size_t{40}, std::size_t{101}, std::size_t{200}}) {
+                std::string text = before + repeat(line, 12);
+                for (std::size_t decoy = before.size() + 7; decoy < text.size(); decoy += 150) text[decoy] = '\xe3';
+                if (hit != std::string::npos) text.replace(before.size() + hit, pattern.size(), pattern);
+                for (char special : {'\r', '\x1a'}) {
+                    for (std::size_t at = before.size(); at < text.size(); ++at) {
+                        const char was = std::exchange(text[at], special);
+                        const char* fails = one_pass_fails_in(prepared, text);
+                        ASSERT_EQ(fails, nullptr)
+                            << fails << ": offset " << offset << " hit " << hit << " special at " << at;
+                        text[at] = was;
+                    }
+                }
+            }
         }
     }
 }
@@ -244,6 +293,10 @@ TEST(pattern_search_test, the_vector_variant_of_the_build_is_listed) {
     std::vector<std::string> want = {"portable", "sse2"};
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) want.emplace_back("avx2");
+#if !defined(_WIN32)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        want.emplace_back("avx512");
+#endif
 #elif defined(MEMO_SEARCH_AARCH64)
     std::vector<std::string> want = {"portable", "neon"};
 #else

@@ -84,7 +84,7 @@ TEST(record_scan_test, fixtures_at_every_read_and_block_size) {
         SCOPED_TRACE(f.name);
         // The model is checked against the fixture too, so it can serve as an oracle.
         ASSERT_EQ(test_support::scan_model(f.mode, f.pattern, f.text), f.expected);
-        for (std::size_t block : {std::size_t{16}, std::size_t{64}, std::size_t{256 * 1024}})
+        for (std::size_t block : {std::size_t{16}, std::size_t{64}, finder::scan_options{}.block_size})
             for (bool seekable : {true, false})
                 for (std::size_t piece : {1u, 2u, 3u, 7u, 127u, 4096u, 1u << 20}) {
                     test_support::scan_setup setup{
@@ -121,7 +121,8 @@ TEST(record_scan_test, fixtures_in_parallel_stretches) {
 }
 
 TEST(record_scan_test, very_long_lines_are_held_whole) {
-    for (std::size_t size : {std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024}, std::size_t{3'000'000}}) {
+    const std::size_t block = finder::scan_options{}.block_size;
+    for (std::size_t size : {block - 1, block, std::size_t{3'000'000}}) {
         SCOPED_TRACE(size);
         std::string line(size, 'y');
         line[size / 2] = 'Q';
