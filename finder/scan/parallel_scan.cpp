@@ -12,9 +12,11 @@
 // writes straight to the output; the others keep what they find, up to a
 // bound, and wait for their turn when it is full, so memory stays bounded
 // even when every line is printed. A stretch that found nothing does not
-// wait: the turn passes over it. Stretches start large; once one has had to
-// wait with its output full, the ones claimed after it are small, so that
-// their output fits what they may keep and the threads keep working.
+// wait: the turn passes over it. Stretches start small, so that their
+// output fits what they may keep and the threads keep formatting at once;
+// they become large once a stretch shows its output sparse enough that a
+// large one's would fit too, and are small for good once one has had to
+// wait with its output full.
 //
 // Where the text ends, and what a file that changes under the scan gives:
 // - A read that finds the file ending (a read of 0: it shrank) ends the text
@@ -78,7 +80,8 @@ constexpr unsigned most_threads = 6;
 constexpr unsigned threads_when_pressed = 4;
 // Stretches: four for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
-// Under output pressure they are an eighth of that, at least a MiB.
+// Until the output is known to be sparse, and once it presses, they are an
+// eighth of that, at least a MiB.
 constexpr std::uint64_t stretches_per_thread = 4;
 constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
@@ -108,6 +111,7 @@ void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretc
     if (stretch.never_written) return;                 // no part of the text, or the run has stopped
     if (result == scan_result::output_failed) return;  // the output failed: the run has stopped
     if (result != scan_result::ok) return run.turns.finish_failed(stretch.index, result);
+    run.turns.grow_claims_if_sparse(stretch.at - stretch.start, stretch.output);
     finish_scanned(stretch);
 }
 
@@ -202,7 +206,8 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
     bool alone_is_asked = options.threads == 1;
     if (workers.size() < threads && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    run.turns.plan_claims({source.size, size, small, static_cast<unsigned>(workers.size()), threads_when_pressed});
+    run.turns.plan_claims(
+        {source.size, size, small, options.held_output, static_cast<unsigned>(workers.size()), threads_when_pressed});
     std::thread first_helper;
     std::vector<std::thread> other_helpers;
     if (!start_helpers(run, workers, first_helper, other_helpers) && !alone_is_asked)

@@ -138,6 +138,7 @@ std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, 
 // The drain of the stretch's own text output.
 bool deliver(void* context, const char* bytes, std::size_t size) {
     auto& stretch = *static_cast<stretch_scan*>(context);
+    stretch.output += size;
     if (!may_write(stretch, size)) {
         stretch.never_written = true;
         return false;

@@ -39,6 +39,7 @@ struct stretch_scan {
     boundary_walk walk;              // for the boundary that ends the stretch
     std::uint64_t walk_from;         // where that walk begins
     std::string& held;               // found before this stretch's turn
+    std::uint64_t output = 0;        // bytes written or held so far
     bool holds_end_of_text = false;  // a Ctrl-Z or the end of the file was read
     bool holds_turn = false;         // its output goes straight out
     bool never_written = false;      // its turn never comes: the run stopped, or the text ended before it
