@@ -152,6 +152,30 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
     print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
 }
 
+// String mode, a pattern that every line holds (the empty one): the clean
+// lines [from, end) are all written, one after another, with no search.
+void print_every_line(line_scan& s, const char* from, const char* end) {
+    while (from < end) {
+        const char* lf = near_line_end(from, end);
+        std::string_view line = line_content(from, lf);
+        from = lf + 1;
+        if (line.empty()) {
+            end_record(s);
+            continue;
+        }
+        if (!s.state.in_record) {
+            save_title(s.state, line);
+            line = {s.state.title, s.state.title_size};
+        }
+        print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
+    }
+}
+
+bool every_line_hits(const line_scan& s) {
+    return s.mode == scan_mode::string && s.pattern.bytes.empty() && s.pattern.forms == nullptr &&
+           !s.pattern.finds_nothing;
+}
+
 // The first hit at or after the line start `from`. Raw bytes are searched
 // for special bytes in the same pass; clean ones hold none.
 hit_or_special find_hit(const line_scan& s, const char* from, const char* end, bool raw) {
@@ -214,10 +238,17 @@ void title_passed(line_scan& s) { s.state.in_record = true; }
 // gives that pass nothing to filter: the bytes are searched for their first
 // special byte, and the lines before the one holding it are clean.
 const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw) {
+    if (!raw && every_line_hits(s)) {
+        print_every_line(s, from, end);
+        return nullptr;
+    }
     if (!raw || !s.pattern.bytes.empty()) return scan_lines_from(s, from, end, raw);
     const char* special = find_special_byte(from, end);
     const char* dirty = special != nullptr ? line_start(from, special) : end;
-    scan_lines_from(s, from, dirty, false);
+    if (every_line_hits(s))
+        print_every_line(s, from, dirty);
+    else
+        scan_lines_from(s, from, dirty, false);
     return special != nullptr ? dirty : nullptr;
 }
 
