@@ -96,8 +96,11 @@ void stretch_turns::shrink_claims() {
 
 void stretch_turns::grow_claims_if_sparse(std::uint64_t scanned, std::uint64_t output) {
     checked_lock hold(lock_);
-    // A large stretch's output, at this density, fits: output / scanned * large <= held_output.
-    if (!claims_shrunk_ && output * plan_.large <= plan_.held_output * scanned) next_size_ = plan_.large;
+    // A large stretch's output, at this density, fits: output / scanned * large <= held_output
+    // (in floating point: a stretch of one endless line may scan and write terabytes).
+    bool fits = static_cast<double>(output) * static_cast<double>(plan_.large) <=
+                static_cast<double>(plan_.held_output) * static_cast<double>(scanned);
+    if (!claims_shrunk_ && fits) next_size_ = plan_.large;
 }
 
 void stretch_turns::record_start(std::uint64_t index, std::uint64_t start) {
