@@ -90,16 +90,17 @@ constexpr std::uint64_t pressure_shrink = 8;
 struct worker_memory {
     scan_memory scan;
     platform::text_output out;
-    std::string held;
+    held_output held;
+    std::unique_ptr<char[]> held_storage;
     std::unique_ptr<char[]> piece;  // for the search of a stretch's first boundary
 };
 
 void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretch& claimed) {
     record_boundary first = claimed.start_known ? record_boundary{record_boundary::found, claimed.begin}
                                                 : first_boundary(run, claimed.begin, claimed.next, memory.piece.get());
-    memory.held.clear();
+    drop_held(memory.held);
     boundary_walk walk = end_walk(run, first.at, claimed.next);
-    stretch_scan stretch{run, claimed.index, first.at, first.at, walk, walk.next, memory.held};
+    stretch_scan stretch{run, claimed.index, first.at, first.at, walk, walk.next, memory.out, memory.held};
     if (first.what == record_boundary::read_error)
         return run.turns.finish_failed(stretch.index, scan_result::read_error);
     if (first.what == record_boundary::none) return run.turns.finish_without_boundary(stretch.index);
@@ -126,8 +127,7 @@ bool make_worker_memory(worker_memory& memory, const parallel_run& run) {
     if (!make_scan_memory(memory.scan, run.pattern.bytes.size(), run.file, run.options)) return false;
     memory.piece.reset(new (std::nothrow) char[boundary_piece_size]);
     if (memory.piece == nullptr) return false;
-    // All it may hold: it never grows past it.
-    return made_or_none([&] { memory.held.reserve(run.options.held_output); });
+    return make_held_output(memory.held, memory.held_storage, run.options.held_output);
 }
 
 // The memory of up to `count` threads, each whole; as many as there is memory for.
