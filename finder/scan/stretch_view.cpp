@@ -162,8 +162,11 @@ bool write_held(stretch_scan& stretch) {
 }  // namespace
 
 bool make_held_output(held_output& held, std::unique_ptr<char[]>& storage, std::size_t held_bytes) {
-    // One buffer for each full one that fits the bound, and one for a last, partial one.
-    std::size_t count = held_bytes / platform::output_buffer_size + 1;
+    // As many as the bound fills: a stretch's buffers are full but for its
+    // last, which fits beside them only where the bound is no whole number
+    // of buffers. Without a free one, a stretch waits for its turn.
+    std::size_t count = std::max<std::size_t>(
+        1, (held_bytes + platform::output_buffer_size - 1) / platform::output_buffer_size);
     storage.reset(new (std::nothrow) char[count * platform::output_buffer_size]);
     if (storage == nullptr) return false;
     // Every buffer may be free at once, the output's own among them once it has been handed over.
