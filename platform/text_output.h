@@ -21,12 +21,19 @@ using gone_fn = bool (*)(void* context);
 inline constexpr std::size_t output_buffer_size = 1024 * 1024;
 
 struct text_output {
+    text_output() = default;
+    text_output(const text_output&) = delete;  // `buffer` may point into `own`
+    text_output& operator=(const text_output&) = delete;
+
     drain_fn drain = nullptr;
     gone_fn gone = nullptr;  // null: never gone
     void* context = nullptr;
     bool failed = false;   // set only through fail(), cleared only by retarget()
     std::size_t used = 0;  // bytes waiting in buffer, always < output_buffer_size
-    char buffer[output_buffer_size];
+    // output_buffer_size bytes: `own`, or a piece of the same size that a
+    // drain put in place of the full one it kept (the parallel scan's held output).
+    char* buffer = own;
+    char own[output_buffer_size];
 };
 
 // Bytes as they are; a line feed among them is written as CR LF.

@@ -152,6 +152,90 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
     print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
 }
 
+// String mode, a pattern that every line holds (the empty one): one clean
+// line from `from` written; returns the next line's start.
+const char* print_one_line(line_scan& s, const char* from, const char* end) {
+    const char* lf = near_line_end(from, end);
+    std::string_view line = line_content(from, lf);
+    if (line.empty()) {
+        end_record(s);
+        return lf + 1;
+    }
+    if (!s.state.in_record) {
+        save_title(s.state, line);
+        line = {s.state.title, s.state.title_size};
+    }
+    print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
+    return lf + 1;
+}
+
+#if defined(__SSE2__)
+// The same for the lines of a record after its title, as long as the output
+// buffer has room: each line is copied into place 16 bytes at a time as its
+// line feed is looked for, so its bytes are read once, and the stamp, the
+// blank and the CR LF are put around it. A piece may run past the line's
+// end, in the buffer and in the block, never past either's end. Returns the
+// start of the first line left to write: a title, or one that may not fit.
+const char* print_lines_in_room(line_scan& s, const char* from, const char* end) {
+    platform::text_output& out = s.out;
+    const __m128i feeds = _mm_set1_epi8(line_feed);
+    char* to = out.buffer + out.used;
+    // A piece stored at `p` leaves room at p + 16 for the CR LF, and the buffer never full.
+    const char* const last_piece = out.buffer + platform::output_buffer_size - 32;
+    while (s.state.in_record && end - from >= 16) {
+        char* line_to = to + s.state.title_size + 1;
+        const char* at = from;
+        int feed_bits = 0;
+        for (;; at += 16) {
+            char* piece_to = line_to + (at - from);
+            if (end - at < 16 || piece_to > last_piece) {
+                out.used = static_cast<std::size_t>(to - out.buffer);
+                return from;
+            }
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(piece_to), bytes);
+            if ((feed_bits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds))) != 0) break;
+        }
+        const char* lf = at + std::countr_zero(static_cast<unsigned>(feed_bits));
+        std::size_t size = line_content(from, lf).size();
+        from = lf + 1;
+        if (size == 0) {
+            out.used = static_cast<std::size_t>(to - out.buffer);
+            end_record(s);
+            to = out.buffer + out.used;
+            continue;
+        }
+        if (s.state.title_size == date_stamp_width)
+            std::memcpy(to, s.state.title, date_stamp_width);
+        else
+            std::memcpy(to, s.state.title, s.state.title_size);
+        line_to[-1] = ' ';
+        line_to[size] = '\r';
+        line_to[size + 1] = '\n';
+        to = line_to + size + 2;
+    }
+    out.used = static_cast<std::size_t>(to - out.buffer);
+    return from;
+}
+#endif
+
+// String mode, a pattern that every line holds: the clean lines [from, end)
+// are all written, one after another, with no search.
+void print_every_line(line_scan& s, const char* from, const char* end) {
+    while (from < end) {
+#if defined(__SSE2__)
+        from = print_lines_in_room(s, from, end);
+        if (from == end) return;
+#endif
+        from = print_one_line(s, from, end);
+    }
+}
+
+bool every_line_hits(const line_scan& s) {
+    return s.mode == scan_mode::string && s.pattern.bytes.empty() && s.pattern.forms == nullptr &&
+           !s.pattern.finds_nothing;
+}
+
 // The first hit at or after the line start `from`. Raw bytes are searched
 // for special bytes in the same pass; clean ones hold none.
 hit_or_special find_hit(const line_scan& s, const char* from, const char* end, bool raw) {
@@ -214,10 +298,17 @@ void title_passed(line_scan& s) { s.state.in_record = true; }
 // gives that pass nothing to filter: the bytes are searched for their first
 // special byte, and the lines before the one holding it are clean.
 const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw) {
+    if (!raw && every_line_hits(s)) {
+        print_every_line(s, from, end);
+        return nullptr;
+    }
     if (!raw || !s.pattern.bytes.empty()) return scan_lines_from(s, from, end, raw);
     const char* special = find_special_byte(from, end);
     const char* dirty = special != nullptr ? line_start(from, special) : end;
-    scan_lines_from(s, from, dirty, false);
+    if (every_line_hits(s))
+        print_every_line(s, from, dirty);
+    else
+        scan_lines_from(s, from, dirty, false);
     return special != nullptr ? dirty : nullptr;
 }
 

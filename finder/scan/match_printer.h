@@ -2,6 +2,7 @@
 // the lines of a matching record as they stand.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +16,34 @@ namespace finder {
 inline void print_stamp(platform::text_output& out, std::string_view title) {
     platform::put_bytes(out, title);
     platform::put_bytes(out, " ");
+}
+
+// A copy of a line of a few dozen bytes, inline: in pieces of 16 bytes, the
+// last one ending where the line ends, or for a shorter line two pieces that
+// overlap. No byte is read or written outside the two ranges.
+inline void copy_line(char* to, const char* from, std::size_t size) {
+    auto copy_pair = [&](auto piece) {
+        std::memcpy(to, from, sizeof piece);
+        std::memcpy(&piece, from + size - sizeof piece, sizeof piece);
+        std::memcpy(to + size - sizeof piece, &piece, sizeof piece);
+    };
+    if (size >= 16) {
+        struct piece16 {
+            char bytes[16];
+        };
+        for (std::size_t at = 0; at + 16 < size; at += 16) std::memcpy(to + at, from + at, 16);
+        piece16 last;
+        std::memcpy(&last, from + size - 16, 16);
+        std::memcpy(to + size - 16, &last, 16);
+    } else if (size >= 8) {
+        copy_pair(std::uint64_t{});
+    } else if (size >= 4) {
+        copy_pair(std::uint32_t{});
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
 }
 
 // "%s %s\n": the stamp, the line and its line end. Inline: with the empty
@@ -34,7 +63,7 @@ inline void print_string_hit(platform::text_output& out, std::string_view title,
         std::memcpy(to, title.data(), title.size());
     to += title.size();
     *to++ = ' ';
-    std::memcpy(to, line.data(), line.size());
+    copy_line(to, line.data(), line.size());
     to += line.size();
     to[0] = '\r';
     to[1] = '\n';

@@ -12,9 +12,11 @@
 // writes straight to the output; the others keep what they find, up to a
 // bound, and wait for their turn when it is full, so memory stays bounded
 // even when every line is printed. A stretch that found nothing does not
-// wait: the turn passes over it. Stretches start large; once one has had to
-// wait with its output full, the ones claimed after it are small, so that
-// their output fits what they may keep and the threads keep working.
+// wait: the turn passes over it. Stretches start small, so that their
+// output fits what they may keep and the threads keep formatting at once;
+// they become large once a stretch shows its output sparse enough that a
+// large one's would fit too, and are small for good once one has had to
+// wait with its output full.
 //
 // Where the text ends, and what a file that changes under the scan gives:
 // - A read that finds the file ending (a read of 0: it shrank) ends the text
@@ -78,7 +80,8 @@ constexpr unsigned most_threads = 6;
 constexpr unsigned threads_when_pressed = 4;
 // Stretches: four for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
-// Under output pressure they are an eighth of that, at least a MiB.
+// Until the output is known to be sparse, and once it presses, they are an
+// eighth of that, at least a MiB.
 constexpr std::uint64_t stretches_per_thread = 4;
 constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
@@ -87,16 +90,17 @@ constexpr std::uint64_t pressure_shrink = 8;
 struct worker_memory {
     scan_memory scan;
     platform::text_output out;
-    std::string held;
+    held_output held;
+    std::unique_ptr<char[]> held_storage;
     std::unique_ptr<char[]> piece;  // for the search of a stretch's first boundary
 };
 
 void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretch& claimed) {
     record_boundary first = claimed.start_known ? record_boundary{record_boundary::found, claimed.begin}
                                                 : first_boundary(run, claimed.begin, claimed.next, memory.piece.get());
-    memory.held.clear();
+    drop_held(memory.held);
     boundary_walk walk = end_walk(run, first.at, claimed.next);
-    stretch_scan stretch{run, claimed.index, first.at, first.at, walk, walk.next, memory.held};
+    stretch_scan stretch{run, claimed.index, first.at, first.at, walk, walk.next, memory.out, memory.held};
     if (first.what == record_boundary::read_error)
         return run.turns.finish_failed(stretch.index, scan_result::read_error);
     if (first.what == record_boundary::none) return run.turns.finish_without_boundary(stretch.index);
@@ -108,6 +112,7 @@ void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretc
     if (stretch.never_written) return;                 // no part of the text, or the run has stopped
     if (result == scan_result::output_failed) return;  // the output failed: the run has stopped
     if (result != scan_result::ok) return run.turns.finish_failed(stretch.index, result);
+    run.turns.grow_claims_if_sparse(stretch.at - stretch.start, stretch.output);
     finish_scanned(stretch);
 }
 
@@ -122,8 +127,7 @@ bool make_worker_memory(worker_memory& memory, const parallel_run& run) {
     if (!make_scan_memory(memory.scan, run.pattern.bytes.size(), run.file, run.options)) return false;
     memory.piece.reset(new (std::nothrow) char[boundary_piece_size]);
     if (memory.piece == nullptr) return false;
-    // All it may hold: it never grows past it.
-    return made_or_none([&] { memory.held.reserve(run.options.held_output); });
+    return make_held_output(memory.held, memory.held_storage, run.options.held_output);
 }
 
 // The memory of up to `count` threads, each whole; as many as there is memory for.
@@ -202,7 +206,8 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
     bool alone_is_asked = options.threads == 1;
     if (workers.size() < threads && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    run.turns.plan_claims({source.size, size, small, static_cast<unsigned>(workers.size()), threads_when_pressed});
+    run.turns.plan_claims(
+        {source.size, size, small, options.held_output, static_cast<unsigned>(workers.size()), threads_when_pressed});
     std::thread first_helper;
     std::vector<std::thread> other_helpers;
     if (!start_helpers(run, workers, first_helper, other_helpers) && !alone_is_asked)

@@ -31,7 +31,10 @@ bool stretch_turns::make_ring() {
 void stretch_turns::plan_claims(const claim_plan& plan) {
     checked_lock hold(lock_);
     plan_ = plan;
-    next_size_ = plan.large;
+    // Small until a stretch shows how dense the output is: a large stretch
+    // of dense output would fill what it may hold long before its turn, and
+    // format alone once the turn reaches it.
+    next_size_ = plan.small;
 }
 
 stretch_record& stretch_turns::record_of_locked(std::uint64_t index) { return records_[index % stretches_ahead]; }
@@ -89,6 +92,15 @@ void stretch_turns::shrink_claims() {
     checked_lock hold(lock_);
     next_size_ = std::min(next_size_, plan_.small);
     claims_shrunk_ = true;
+}
+
+void stretch_turns::grow_claims_if_sparse(std::uint64_t scanned, std::uint64_t output) {
+    checked_lock hold(lock_);
+    // A large stretch's output, at this density, fits: output / scanned * large <= held_output
+    // (in floating point: a stretch of one endless line may scan and write terabytes).
+    bool fits = static_cast<double>(output) * static_cast<double>(plan_.large) <=
+                static_cast<double>(plan_.held_output) * static_cast<double>(scanned);
+    if (!claims_shrunk_ && fits) next_size_ = plan_.large;
 }
 
 void stretch_turns::record_start(std::uint64_t index, std::uint64_t start) {

@@ -65,9 +65,10 @@ struct claimed_stretch {
 // How a run's file is handed out, fixed before its threads start.
 struct claim_plan {
     std::uint64_t file_size = 0;
-    std::uint64_t large = 0;            // a stretch's size until the output presses
-    std::uint64_t small = 0;            // its size once it presses; every stretch is a multiple
-    unsigned threads = 1;               // how many claim: the claims near the end share out what is left
+    std::uint64_t large = 0;        // a stretch's size once the output is known to be sparse
+    std::uint64_t small = 0;        // its size until then, and for good once it presses; every stretch is a multiple
+    std::uint64_t held_output = 0;  // what a stretch may keep of its output until its turn
+    unsigned threads = 1;           // how many claim: the claims near the end share out what is left
     unsigned threads_when_pressed = 1;  // how many go on claiming once the output presses
 };
 
@@ -96,6 +97,10 @@ public:
     // A stretch had to wait with its output full: later ones are small, and
     // the threads past the first few claim no more.
     void shrink_claims() MEMO_EXCLUDES(lock_);
+    // A stretch scanned `scanned` bytes and wrote or held `output`: where a
+    // large stretch as dense would fit what a stretch may hold, and none has
+    // had to wait, later ones are large.
+    void grow_claims_if_sparse(std::uint64_t scanned, std::uint64_t output) MEMO_EXCLUDES(lock_);
 
     // The first boundary of stretch `index` is known: the turn can judge it before it is done.
     void record_start(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);

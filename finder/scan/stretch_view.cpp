@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
+#include "finder/scan/memory_or_none.h"
 #include "memo_text/reading_rules.h"
 
 namespace finder {
@@ -73,7 +75,8 @@ bool may_write(stretch_scan& stretch, std::size_t size) {
         case turn_state::now: return true;
         case turn_state::later: break;
     }
-    if (stretch.held.size() + size <= stretch.run.options.held_output) return true;
+    const held_output& held = stretch.held;
+    if (held.bytes + size <= stretch.run.options.held_output && !held.free.empty()) return true;
     stretch.run.turns.shrink_claims();
     return wait_for_turn(stretch);
 }
@@ -133,22 +136,69 @@ std::ptrdiff_t read_stretch_at(void* context, std::uint64_t offset, char* into, 
     return got;
 }
 
+// Keeps the full buffer of the stretch's output, `size` bytes, and puts a
+// free one in its place.
+void hold(stretch_scan& stretch, std::size_t size) {
+    held_output& held = stretch.held;
+    held.pieces.emplace_back(stretch.out.buffer, size);  // within the capacity reserved
+    held.bytes += size;
+    stretch.out.buffer = held.free.back();
+    held.free.pop_back();
+}
+
+// Writes what the stretch holds, in order, and frees its buffers.
+bool write_held(stretch_scan& stretch) {
+    held_output& held = stretch.held;
+    bool written = true;
+    for (auto [bytes, size] : held.pieces) {
+        written = written && write_out(stretch, bytes, size);
+        held.free.push_back(bytes);  // within the capacity reserved
+    }
+    held.pieces.clear();
+    held.bytes = 0;
+    return written;
+}
+
 }  // namespace
 
-// The drain of the stretch's own text output.
+bool make_held_output(held_output& held, std::unique_ptr<char[]>& storage, std::size_t held_bytes) {
+    // As many as the bound fills: a stretch's buffers are full but for its
+    // last, which fits beside them only where the bound is no whole number
+    // of buffers. Without a free one, a stretch waits for its turn.
+    std::size_t count = std::max<std::size_t>(
+        1, (held_bytes + platform::output_buffer_size - 1) / platform::output_buffer_size);
+    storage.reset(new (std::nothrow) char[count * platform::output_buffer_size]);
+    if (storage == nullptr) return false;
+    // Every buffer may be free at once, the output's own among them once it has been handed over.
+    if (!made_or_none([&] {
+            held.pieces.reserve(count);
+            held.free.reserve(count + 1);
+        }))
+        return false;
+    for (std::size_t i = 0; i < count; ++i) held.free.push_back(storage.get() + i * platform::output_buffer_size);
+    return true;
+}
+
+void drop_held(held_output& held) {
+    for (auto piece : held.pieces) held.free.push_back(piece.first);  // within the capacity reserved
+    held.pieces.clear();
+    held.bytes = 0;
+}
+
+// The drain of the stretch's own text output: `bytes` is its buffer.
 bool deliver(void* context, const char* bytes, std::size_t size) {
     auto& stretch = *static_cast<stretch_scan*>(context);
+    stretch.output += size;
     if (!may_write(stretch, size)) {
         stretch.never_written = true;
         return false;
     }
+    assert(bytes == stretch.out.buffer);
     if (!stretch.holds_turn) {
-        stretch.held.append(bytes, size);  // within the capacity reserved
+        hold(stretch, size);
         return true;
     }
-    bool written = write_out(stretch, stretch.held.data(), stretch.held.size()) && write_out(stretch, bytes, size);
-    stretch.held.clear();
-    return written;
+    return write_held(stretch) && write_out(stretch, bytes, size);
 }
 
 record_boundary first_boundary(parallel_run& run, std::uint64_t from, std::uint64_t limit, char* piece) {
@@ -165,9 +215,9 @@ text_source stretch_source(stretch_scan& stretch) { return {read_stretch, &stret
 
 void finish_scanned(stretch_scan& stretch) {
     stretch_turns& turns = stretch.run.turns;
-    if (!stretch.held.empty() && !stretch.holds_turn) {
+    if (!stretch.held.pieces.empty() && !stretch.holds_turn) {
         turns.hold_output(stretch.index, stretch.at);
-        if (!wait_for_turn(stretch) || !write_out(stretch, stretch.held.data(), stretch.held.size())) return;
+        if (!wait_for_turn(stretch) || !write_held(stretch)) return;
     }
     turns.finish_done(stretch.index, stretch.at);
 }

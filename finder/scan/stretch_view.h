@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "finder/scan/record_boundary.h"
 #include "finder/scan/scan_mode.h"
@@ -31,6 +33,22 @@ struct parallel_run {
     std::atomic<std::uint64_t> read_bytes{0};
 };
 
+// What a stretch keeps of its output until its turn: the output buffers it
+// filled, in the order of the text, taken whole instead of copied, and the
+// free ones that take their place. All are made before the threads start.
+struct held_output {
+    std::vector<std::pair<char*, std::size_t>> pieces;  // filled, in order
+    std::vector<char*> free;
+    std::size_t bytes = 0;  // in `pieces`
+};
+
+// Room for `held_output` bytes held, in buffers of the output's size; false
+// when there is no memory for it. `storage` owns the buffers.
+[[nodiscard]] bool make_held_output(held_output& held, std::unique_ptr<char[]>& storage, std::size_t held_bytes);
+
+// Frees what a stretch held that was never written: the next one starts empty.
+void drop_held(held_output& held);
+
 // One stretch's scan: the file seen from `start` on, the output in order.
 struct stretch_scan {
     parallel_run& run;
@@ -38,7 +56,9 @@ struct stretch_scan {
     std::uint64_t start, at;
     boundary_walk walk;              // for the boundary that ends the stretch
     std::uint64_t walk_from;         // where that walk begins
-    std::string& held;               // found before this stretch's turn
+    platform::text_output& out;      // the stretch's own, which drains through `deliver`
+    held_output& held;               // found before this stretch's turn
+    std::uint64_t output = 0;        // bytes written or held so far
     bool holds_end_of_text = false;  // a Ctrl-Z or the end of the file was read
     bool holds_turn = false;         // its output goes straight out
     bool never_written = false;      // its turn never comes: the run stopped, or the text ended before it
