@@ -141,15 +141,19 @@ struct forms_test {
             second_values[k] = splat<V>(f.second[k]);
         }
     }
+    // The first filter byte alone: the rarest.
+    typename V::bytes first_passes(const char* at) const {
+        auto a = load<V>(at + f.first_offset);
+        auto passes = a == first_values[0];
+        for (std::size_t k = 1; k < Values; ++k) passes |= a == first_values[k];
+        return passes;
+    }
     typename V::bytes operator()(const char* at) const {
-        auto a = load<V>(at + f.first_offset), b = load<V>(at + f.second_offset);
-        auto first_passes = a == first_values[0], second_passes = b == second_values[0];
-        for (std::size_t k = 1; k < Values; ++k) {
-            first_passes |= a == first_values[k];
-            second_passes |= b == second_values[k];
-        }
-        if constexpr (Third) return first_passes & second_passes & (load<V>(at + f.third_offset) == third);
-        return first_passes & second_passes;
+        auto b = load<V>(at + f.second_offset);
+        auto second_passes = b == second_values[0];
+        for (std::size_t k = 1; k < Values; ++k) second_passes |= b == second_values[k];
+        if constexpr (Third) return first_passes(at) & second_passes & (load<V>(at + f.third_offset) == third);
+        return first_passes(at) & second_passes;
     }
 };
 
@@ -390,25 +394,85 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
     return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, state.found.gave_up, end);
 }
 
-// find_any_form and find_special at once, as find_pattern_or_special does
-// without the rarest byte's rounds: a round tests the starts [s, s + 4 width)
-// by the forms filter and the same bytes for special ones. Where the filter's
-// compares cost too much, the linear search takes over, as in find_any_form.
-template <search_vector V, std::size_t Values, bool Third>
-hit_or_special find_forms_or_special_with(const prepared_pattern& p, const char* from, const char* end) {
-    using namespace kernel_parts;
-    using filter_type = forms_test<V, Values, Third>;
+// Whether the round at `s` holds a special byte or a start the whole forms
+// filter passes. Out of line, as pair_or_special_shows.
+template <search_vector V, typename Filter>
+[[gnu::noinline]] bool forms_or_special_shows(const prepared_pattern& p, const char* s) {
     const special_test<V> special;
-    const filter_type filter(p);
+    const Filter filter(p);
+    auto sure = special(s) | filter(s);
+    for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) sure |= special(s + k * width<V>) | filter(s + k * width<V>);
+    return V::marks(sure) != 0;
+}
+
+// The first round from `s` on that shows something to the whole forms filter
+// or the special bytes, found by the special bytes and the filter's rarest
+// byte alone; `common` where that byte has come too often (rarest_too_common)
+// and the whole filter is the cheaper test from there on.
+template <search_vector V, typename Filter>
+[[gnu::noinline]] kernel_parts::shown_round first_forms_round(const prepared_pattern& p, const char* start,
+                                                              const char* s, const char* end, std::ptrdiff_t& alarms) {
+    const special_test<V> special;
+    const Filter filter(p);
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const std::ptrdiff_t ahead = kernel_parts::one_pass_ahead(p);
+    for (; end - s >= round + ahead; s += round) {
+        auto shown = special(s) | filter.first_passes(s);
+        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
+            shown |= special(s + k * width<V>) | filter.first_passes(s + k * width<V>);
+        if (V::marks(shown) == 0) continue;
+        if (forms_or_special_shows<V, Filter>(p, s)) return {s, false};
+        if (kernel_parts::rarest_too_common(++alarms, start, s, round)) return {s, true};
+    }
+    return {s, false};
+}
+
+// The one-pass forms rounds from `s` on by the whole filter, up to the round
+// that answers (state.answered) or too few bytes. Out of line, so that the
+// loop keeps its vectors in registers.
+template <search_vector V, typename Filter>
+[[gnu::noinline]] const char* whole_forms_rounds(const prepared_pattern& p, const char* from, const char* s,
+                                                 const char* end, one_pass& state) {
+    using namespace kernel_parts;
+    const special_test<V> special;
+    const Filter filter(p);
     constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
     const std::ptrdiff_t ahead = one_pass_ahead(p);
-    one_pass state;
-    const char* s = from;
     for (; end - s >= round + ahead; s += round) {
         auto shown = special(s) | filter(s);
         for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
             shown |= special(s + k * width<V>) | filter(s + k * width<V>);
         if (V::marks(shown) == 0) continue;
+        state.answered = one_pass_round<V, Filter, any_form_at, forms_compares_too_costly>(p, s, s - from, state.misses,
+                                                                                           state.found, state.result);
+        if (state.answered) break;
+    }
+    return s;
+}
+
+// find_any_form and find_special at once: a round tests the starts
+// [s, s + 4 width) by the forms filter's rarest byte and the same bytes for
+// special ones, with one test when neither shows, and by the whole filter
+// where one does; once the rarest byte is common, by the whole filter alone.
+// Where the filter's compares cost too much, the linear search takes over,
+// as in find_any_form.
+template <search_vector V, std::size_t Values, bool Third>
+hit_or_special find_forms_or_special_with(const prepared_pattern& p, const char* from, const char* end) {
+    using namespace kernel_parts;
+    using filter_type = forms_test<V, Values, Third>;
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const std::ptrdiff_t ahead = one_pass_ahead(p);
+    one_pass state;
+    std::ptrdiff_t alarms = 0;
+    const char* s = from;
+    for (; end - s >= round + ahead; s += round) {
+        shown_round shown = first_forms_round<V, filter_type>(p, from, s, end, alarms);
+        s = shown.at;
+        if (end - s < round + ahead) break;
+        if (shown.common) {  // nothing in that round
+            s = whole_forms_rounds<V, filter_type>(p, from, s + round, end, state);
+            break;
+        }
         state.answered = one_pass_round<V, filter_type, any_form_at, forms_compares_too_costly>(
             p, s, s - from, state.misses, state.found, state.result);
         if (state.answered) break;
