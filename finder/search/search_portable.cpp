@@ -140,6 +140,7 @@ hit_or_special find_pattern_or_special_portable(const prepared_pattern& p, const
 
 }  // namespace
 
+// The forms search stays two searches here: its filter jumps from byte to byte with memchr.
 const search_kernels portable_kernels{
     "portable",
     find_pattern_with<find_pair_portable>,
