@@ -64,7 +64,7 @@ std::string with_runs(std::string_view raw_pattern, std::string_view raw_text) {
     return out;
 }
 
-// Every variant, and the linear fallback alone, against the plain loop.
+// Every variant, its one-pass search too, and the linear fallback alone, against the plain loop.
 void check_every_form(std::string_view raw_pattern, std::string_view raw_text, bool long_one) {
     std::string pattern = with_forms(long_one ? repeated(raw_pattern, long_repeats) : std::string(raw_pattern));
     std::string text = with_forms(long_one ? with_runs(raw_pattern, raw_text) : std::string(raw_text));
@@ -78,8 +78,13 @@ void check_every_form(std::string_view raw_pattern, std::string_view raw_text, b
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* want = hit == std::string_view::npos ? nullptr : begin + hit;
-    for (const auto& kernels : finder::available_search_kernels())
+    bool one_pass_fits = pattern.find_first_of("\r\n") == std::string::npos;
+    for (const auto& kernels : finder::available_search_kernels()) {
         if (kernels.find_any_form(prepared, begin, end) != want) std::abort();
+        if (one_pass_fits && !test_support::one_pass_answer_holds(
+                                 kernels.find_any_form_or_special(prepared, begin, end), want, begin, end))
+            std::abort();
+    }
     if (finder::kernel_parts::find_any_form_linear(prepared, begin, end) != want) std::abort();
 }
 

@@ -84,11 +84,10 @@ const char* find_special_byte(const char* from, const char* end) {
     return active_search_kernels().find_special_byte(from, end);
 }
 
-// The forms search has no one-pass variant: the special bytes are searched
-// up to each of its hits, or all through for a pattern that finds nothing.
+// A pattern that finds nothing leaves the special bytes to be searched all through.
 hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* from, const char* end) {
-    if (p.forms != nullptr || p.finds_nothing)
-        return kernel_parts::hit_or_special_in_two<find_pattern, find_special_byte>(p, from, end);
+    if (p.finds_nothing) return kernel_parts::hit_or_special_in_two<find_pattern, find_special_byte>(p, from, end);
+    if (p.forms != nullptr) return active_search_kernels().find_any_form_or_special(p, from, end);
     return active_search_kernels().find_pattern_or_special(p, from, end);
 }
 

@@ -132,26 +132,35 @@ kernel_parts::pair_result find_pair(const prepared_pattern& p, const char* from,
 // of one value is tested too where there is one, and the full compare
 // each form.
 template <search_vector V, std::size_t Values, bool Third>
-kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
-    const forms_filter& f = p.forms->filter;
-    const auto third = splat<V>(f.third);
-    typename V::bytes first_values[Values], second_values[Values];
-    for (std::size_t k = 0; k < Values; ++k) {
-        first_values[k] = splat<V>(f.first[k]);
-        second_values[k] = splat<V>(f.second[k]);
-    }
-    auto filter = [&](const char* at) {
-        auto a = load<V>(at + f.first_offset), b = load<V>(at + f.second_offset);
-        auto first_passes = a == first_values[0], second_passes = b == second_values[0];
-        for (std::size_t k = 1; k < Values; ++k) {
-            first_passes |= a == first_values[k];
-            second_passes |= b == second_values[k];
+struct forms_test {
+    const forms_filter& f;
+    typename V::bytes third, first_values[Values], second_values[Values];
+    explicit forms_test(const prepared_pattern& p) : f(p.forms->filter), third(splat<V>(f.third)) {
+        for (std::size_t k = 0; k < Values; ++k) {
+            first_values[k] = splat<V>(f.first[k]);
+            second_values[k] = splat<V>(f.second[k]);
         }
-        if constexpr (Third) return first_passes & second_passes & (load<V>(at + f.third_offset) == third);
-        return first_passes & second_passes;
-    };
+    }
+    // The first filter byte alone: the rarest.
+    typename V::bytes first_passes(const char* at) const {
+        auto a = load<V>(at + f.first_offset);
+        auto passes = a == first_values[0];
+        for (std::size_t k = 1; k < Values; ++k) passes |= a == first_values[k];
+        return passes;
+    }
+    typename V::bytes operator()(const char* at) const {
+        auto b = load<V>(at + f.second_offset);
+        auto second_passes = b == second_values[0];
+        for (std::size_t k = 1; k < Values; ++k) second_passes |= b == second_values[k];
+        if constexpr (Third) return first_passes(at) & second_passes & (load<V>(at + f.third_offset) == third);
+        return first_passes(at) & second_passes;
+    }
+};
+
+template <search_vector V, std::size_t Values, bool Third>
+kernel_parts::pair_result find_forms_pair(const prepared_pattern& p, const char* from, const char* last) {
     return find_filtered<V, kernel_parts::any_form_at, kernel_parts::find_forms_pair_portable,
-                         kernel_parts::forms_compares_too_costly>(p, from, last, filter);
+                         kernel_parts::forms_compares_too_costly>(p, from, last, forms_test<V, Values, Third>(p));
 }
 
 template <search_vector V, bool Third>
@@ -229,12 +238,13 @@ inline constexpr std::ptrdiff_t rarest_after = 16;
 // The round at `s` of the one-pass search, once its test showed something:
 // the hit among its starts before its first special byte, else that byte;
 // false when neither is there. Out of line, so that the loop keeps its
-// vectors in registers.
-template <search_vector V>
+// vectors in registers. `Filter`, `Matches` and `Costly` as for find_filtered.
+template <search_vector V, typename Filter = pair_test<V>, auto Matches = kernel_parts::matches_at,
+          auto Costly = kernel_parts::compares_too_costly>
 [[gnu::noinline]] bool one_pass_round(const prepared_pattern& p, const char* s, std::ptrdiff_t advanced,
                                       std::size_t& misses, kernel_parts::pair_result& found, hit_or_special& result) {
     const special_test<V> special;
-    const pair_test<V> filter(p);
+    const Filter filter(p);
     std::uint64_t specials[one_pass_vectors];
     const char* special_at = nullptr;
     for (std::ptrdiff_t k = one_pass_vectors; k-- > 0;) {  // from the last: the first special byte is kept
@@ -243,7 +253,8 @@ template <search_vector V>
     }
     for (std::ptrdiff_t k = 0; k < one_pass_vectors; ++k) {
         const char* at = s + k * width<V>;
-        if (walk_candidates<V>(p, at, V::marks(filter(at)) & before_first(specials[k]), advanced, misses, found)) {
+        if (walk_candidates<V, Matches, Costly>(p, at, V::marks(filter(at)) & before_first(specials[k]), advanced,
+                                                misses, found)) {
             result = {found.hit, special_at != nullptr ? special_at : s + one_pass_vectors * width<V>};
             return true;
         }
@@ -383,6 +394,110 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
     return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, state.found.gave_up, end);
 }
 
+// Whether the round at `s` holds a special byte or a start the whole forms
+// filter passes. Out of line, as pair_or_special_shows.
+template <search_vector V, typename Filter>
+[[gnu::noinline]] bool forms_or_special_shows(const prepared_pattern& p, const char* s) {
+    const special_test<V> special;
+    const Filter filter(p);
+    auto sure = special(s) | filter(s);
+    for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k) sure |= special(s + k * width<V>) | filter(s + k * width<V>);
+    return V::marks(sure) != 0;
+}
+
+// The first round from `s` on that shows something to the whole forms filter
+// or the special bytes, found by the special bytes and the filter's rarest
+// byte alone; `common` where that byte has come too often (rarest_too_common)
+// and the whole filter is the cheaper test from there on.
+template <search_vector V, typename Filter>
+[[gnu::noinline]] kernel_parts::shown_round first_forms_round(const prepared_pattern& p, const char* start,
+                                                              const char* s, const char* end, std::ptrdiff_t& alarms) {
+    const special_test<V> special;
+    const Filter filter(p);
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const std::ptrdiff_t ahead = kernel_parts::one_pass_ahead(p);
+    for (; end - s >= round + ahead; s += round) {
+        auto shown = special(s) | filter.first_passes(s);
+        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
+            shown |= special(s + k * width<V>) | filter.first_passes(s + k * width<V>);
+        if (V::marks(shown) == 0) continue;
+        if (forms_or_special_shows<V, Filter>(p, s)) return {s, false};
+        if (kernel_parts::rarest_too_common(++alarms, start, s, round)) return {s, true};
+    }
+    return {s, false};
+}
+
+// The one-pass forms rounds from `s` on by the whole filter, up to the round
+// that answers (state.answered) or too few bytes. Out of line, so that the
+// loop keeps its vectors in registers.
+template <search_vector V, typename Filter>
+[[gnu::noinline]] const char* whole_forms_rounds(const prepared_pattern& p, const char* from, const char* s,
+                                                 const char* end, one_pass& state) {
+    using namespace kernel_parts;
+    const special_test<V> special;
+    const Filter filter(p);
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const std::ptrdiff_t ahead = one_pass_ahead(p);
+    for (; end - s >= round + ahead; s += round) {
+        auto shown = special(s) | filter(s);
+        for (std::ptrdiff_t k = 1; k < one_pass_vectors; ++k)
+            shown |= special(s + k * width<V>) | filter(s + k * width<V>);
+        if (V::marks(shown) == 0) continue;
+        state.answered = one_pass_round<V, Filter, any_form_at, forms_compares_too_costly>(p, s, s - from, state.misses,
+                                                                                           state.found, state.result);
+        if (state.answered) break;
+    }
+    return s;
+}
+
+// find_any_form and find_special at once: a round tests the starts
+// [s, s + 4 width) by the forms filter's rarest byte and the same bytes for
+// special ones, with one test when neither shows, and by the whole filter
+// where one does; once the rarest byte is common, by the whole filter alone.
+// Where the filter's compares cost too much, the linear search takes over,
+// as in find_any_form.
+template <search_vector V, std::size_t Values, bool Third>
+hit_or_special find_forms_or_special_with(const prepared_pattern& p, const char* from, const char* end) {
+    using namespace kernel_parts;
+    using filter_type = forms_test<V, Values, Third>;
+    constexpr std::ptrdiff_t round = one_pass_vectors * width<V>;
+    const std::ptrdiff_t ahead = one_pass_ahead(p);
+    one_pass state;
+    std::ptrdiff_t alarms = 0;
+    const char* s = from;
+    for (; end - s >= round + ahead; s += round) {
+        shown_round shown = first_forms_round<V, filter_type>(p, from, s, end, alarms);
+        s = shown.at;
+        if (end - s < round + ahead) break;
+        if (shown.common) {  // nothing in that round
+            s = whole_forms_rounds<V, filter_type>(p, from, s + round, end, state);
+            break;
+        }
+        state.answered = one_pass_round<V, filter_type, any_form_at, forms_compares_too_costly>(
+            p, s, s - from, state.misses, state.found, state.result);
+        if (state.answered) break;
+    }
+    if (!state.answered)
+        return hit_or_special_in_two<find_any_form_with<find_forms_pair<V, Values, Third>>, find_special<V>>(p, s, end);
+    if (state.found.gave_up == nullptr) return state.result;
+    return hit_or_special_in_two<find_any_form_linear, find_special<V>>(p, state.found.gave_up, end);
+}
+
+template <search_vector V, bool Third>
+hit_or_special find_forms_or_special_by_values(const prepared_pattern& p, const char* from, const char* end) {
+    const forms_filter& f = p.forms->filter;
+    std::size_t values = f.first_count > f.second_count ? f.first_count : f.second_count;
+    if (values == 1) return find_forms_or_special_with<V, 1, Third>(p, from, end);
+    if (values == 2) return find_forms_or_special_with<V, 2, Third>(p, from, end);
+    return find_forms_or_special_with<V, 3, Third>(p, from, end);
+}
+
+template <search_vector V>
+hit_or_special find_any_form_or_special(const prepared_pattern& p, const char* from, const char* end) {
+    if (p.forms->filter.has_third) return find_forms_or_special_by_values<V, true>(p, from, end);
+    return find_forms_or_special_by_values<V, false>(p, from, end);
+}
+
 // A round looks at the line feeds at [s, s + width): one with an empty line
 // after it ends the search; one without a CR before it clears all_cr_lf.
 // The rule: memo_text::empty_line_at just past each line feed.
@@ -429,7 +544,8 @@ constexpr search_kernels kernels_for(const char* name) {
             find_empty_line<V>,
             find_any_form<V>,
             find_last_line_feed<V>,
-            find_pattern_or_special<V, FirstShown>};
+            find_pattern_or_special<V, FirstShown>,
+            find_any_form_or_special<V>};
 }
 
 }  // namespace finder::generic

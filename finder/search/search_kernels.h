@@ -20,6 +20,8 @@ struct search_kernels {
     const char* (*find_last_line_feed)(const char* from, const char* end);
     // find_pattern and find_special_byte in one pass, for a pattern without forms.
     hit_or_special (*find_pattern_or_special)(const prepared_pattern&, const char* from, const char* end);
+    // find_any_form and find_special_byte in one pass.
+    hit_or_special (*find_any_form_or_special)(const prepared_pattern&, const char* from, const char* end);
 };
 
 // The variants this processor can run, slowest first; the last is in use.

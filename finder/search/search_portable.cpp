@@ -140,12 +140,15 @@ hit_or_special find_pattern_or_special_portable(const prepared_pattern& p, const
 
 }  // namespace
 
-const search_kernels portable_kernels{"portable",
-                                      find_pattern_with<find_pair_portable>,
-                                      find_special_portable,
-                                      find_empty_line_portable,
-                                      find_any_form_with<find_forms_pair_portable>,
-                                      find_last_line_feed_portable,
-                                      find_pattern_or_special_portable};
+// The forms search stays two searches here: its filter jumps from byte to byte with memchr.
+const search_kernels portable_kernels{
+    "portable",
+    find_pattern_with<find_pair_portable>,
+    find_special_portable,
+    find_empty_line_portable,
+    find_any_form_with<find_forms_pair_portable>,
+    find_last_line_feed_portable,
+    find_pattern_or_special_portable,
+    hit_or_special_in_two<find_any_form_with<find_forms_pair_portable>, find_special_portable>};
 
 }  // namespace finder

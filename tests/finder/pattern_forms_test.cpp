@@ -346,4 +346,70 @@ TEST(pattern_forms_test, long_pattern_of_forms_on_a_line_of_near_misses) {
     }
 }
 
+// The one-pass search of every variant against the plain loop and the first
+// special byte: a pattern in its other form at each offset around the vector
+// and round sizes, on filler the filter passes (the pattern's first form
+// without its last byte) and on filler it never looks at, with a special
+// byte just before it, inside it and just past it.
+TEST(pattern_forms_test, one_pass_finds_the_hit_or_the_special_byte_before_it) {
+    const std::string i_typed = "\xfa\x40", i_other = "\xee\xef", ta = "\x93\x63";  // ⅰ in both codes, 田
+    std::string long_typed, long_other;
+    for (int k = 0; k < 20; ++k) long_typed += i_typed, long_other += k % 2 ? i_typed : i_other;
+    const std::array<std::array<std::string, 2>, 3> patterns{
+        {{i_typed + ta, i_other + ta}, {i_typed + i_typed, i_other + i_typed}, {long_typed + ta, long_other + ta}}};
+    for (const auto& [typed, stored] : patterns) {
+        ready_pattern p(typed);
+        for (const std::string& filler : {stored.substr(0, stored.size() - 1) + "q", std::string("q")})
+            for (std::size_t at = 0; at < 300; ++at) {
+                std::string plain;
+                while (plain.size() < at) plain += filler;
+                plain.resize(at);
+                plain += stored + filler + filler;
+                for (std::ptrdiff_t d = -2; d <= static_cast<std::ptrdiff_t>(stored.size()); ++d) {
+                    for (char special : {'\r', '\x1a'}) {
+                        std::string text = plain;
+                        if (static_cast<std::ptrdiff_t>(at) + d >= 0) text[at + d] = special;
+                        const char* begin = text.data();
+                        const char* end = begin + text.size();
+                        std::size_t found = test_support::find_any_form(p.bytes, text);
+                        const char* want = found == std::string::npos ? nullptr : begin + found;
+                        for (const auto& kernels : finder::available_search_kernels())
+                            ASSERT_TRUE(test_support::one_pass_answer_holds(
+                                kernels.find_any_form_or_special(p.prepared, begin, end), want, begin, end))
+                                << kernels.name << ": pattern size " << typed.size() << " at " << at << " special "
+                                << d;
+                    }
+                }
+            }
+    }
+}
+
+// Filler that every single byte of the filter passes but no pair of them
+// (no lead byte of ⅰ before a second byte of ⅰ, no 田 whole): the rarest
+// byte alone turns common and the whole filter takes over; a special byte
+// and the hit past that, at each offset, are still found in order.
+TEST(pattern_forms_test, one_pass_after_its_rarest_byte_turned_common) {
+    const std::string filler = "\xfa\xfa\x63\x63\xee\xee\x93\x93\x40\x40\xef\xef";
+    for (const std::string typed : {"\xfa\x40\x93\x63", "\xfa\x40\xfa\x40"}) {
+        ready_pattern p(typed);
+        std::string stored = "\xee\xef" + typed.substr(2);
+        std::string plain;
+        while (plain.size() < 6300) plain += filler;
+        for (std::size_t at = 6000; at < 6300; ++at) {
+            for (bool special : {false, true}) {
+                std::string text = plain.substr(0, at) + stored + filler;
+                if (special) text[at - 1 - at % 3] = at % 2 ? '\x1a' : '\r';
+                const char* begin = text.data();
+                const char* end = begin + text.size();
+                std::size_t found = test_support::find_any_form(p.bytes, text);
+                ASSERT_EQ(found, at);
+                for (const auto& kernels : finder::available_search_kernels())
+                    ASSERT_TRUE(test_support::one_pass_answer_holds(
+                        kernels.find_any_form_or_special(p.prepared, begin, end), begin + found, begin, end))
+                        << kernels.name << ": at " << at << " special " << special;
+            }
+        }
+    }
+}
+
 }  // namespace
