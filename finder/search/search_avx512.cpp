@@ -79,6 +79,8 @@ constexpr std::ptrdiff_t round = 128;  // four AVX2 vectors
 
 namespace finder::avx512_search {
 
+// The AVX2 vector again, as a type of its own: no search instantiated for it
+// is then shared, through the linker, with the AVX2 file's.
 struct vector {
     using bytes = signed char __attribute__((vector_size(32)));
     static std::uint64_t marks(bytes v) {
