@@ -368,7 +368,8 @@ TEST(pattern_forms_test, one_pass_finds_the_hit_or_the_special_byte_before_it) {
                 for (std::ptrdiff_t d = -2; d <= static_cast<std::ptrdiff_t>(stored.size()); ++d) {
                     for (char special : {'\r', '\x1a'}) {
                         std::string text = plain;
-                        if (static_cast<std::ptrdiff_t>(at) + d >= 0) text[at + d] = special;
+                        if (std::ptrdiff_t put = static_cast<std::ptrdiff_t>(at) + d; put >= 0)
+                            text[static_cast<std::size_t>(put)] = special;
                         const char* begin = text.data();
                         const char* end = begin + text.size();
                         std::size_t found = test_support::find_any_form(p.bytes, text);
