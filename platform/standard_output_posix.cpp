@@ -75,9 +75,8 @@ void widen_pipe() {
 
 // The output is set up in place: one returned by value would clear and
 // copy its 1 MiB buffer, pages that a short run never touches otherwise.
-// Default-initialised, not value-initialised: before main only its head is
-// set (the buffer pointer into its own bytes), and a page of the buffer is
-// touched only when output reaches it; `{}` would clear the whole MiB first.
+// Before main its constructor sets only its head (the buffer pointer into
+// its own bytes): a page of the buffer is touched only when output reaches it.
 text_output the_output;
 // Defined here, it lands beside the output's head, on a page every run touches.
 bool on_terminal = false;

@@ -13,6 +13,8 @@ void drain_buffer(text_output& out) {
 
 }  // namespace
 
+text_output::text_output() : buffer(own) {}
+
 void put_bytes_through(text_output& out, std::string_view bytes) {
     if (out.failed) return;
     while (bytes.size() >= output_buffer_size - out.used) {

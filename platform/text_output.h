@@ -21,7 +21,10 @@ using gone_fn = bool (*)(void* context);
 inline constexpr std::size_t output_buffer_size = 1024 * 1024;
 
 struct text_output {
-    text_output() = default;
+    // Out of line and not constexpr: a static output is then zero-filled
+    // memory whose head alone is set before main. A constant one would carry
+    // its whole buffer in the program file, as one compiler lays it out.
+    text_output();
     text_output(const text_output&) = delete;  // `buffer` may point into `own`
     text_output& operator=(const text_output&) = delete;
 
@@ -32,7 +35,7 @@ struct text_output {
     std::size_t used = 0;  // bytes waiting in buffer, always < output_buffer_size
     // output_buffer_size bytes: `own`, or a piece of the same size that a
     // drain put in place of the full one it kept (the parallel scan's held output).
-    char* buffer = own;
+    char* buffer;
     char own[output_buffer_size];
 };
 
