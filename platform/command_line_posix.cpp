@@ -10,7 +10,7 @@
 
 #include "platform/command_line.h"
 
-#include "memo_text/cp932_forms.h"
+#include "memo_text/cp932_characters.h"
 #include "platform/converter_posix.h"
 #include "platform/locale_posix.h"
 
@@ -111,12 +111,10 @@ std::vector<wchar_t> typed_characters(converter& decoder, const std::string& tex
     return bytes ? std::vector<wchar_t>{} : characters;
 }
 
-// How many code page 932 characters the bytes hold, each a lead byte and
-// one more or a byte of its own.
+// How many code page 932 characters the bytes hold.
 std::size_t cp932_characters(std::string_view bytes) {
     std::size_t count = 0;
-    for (std::size_t at = 0; at < bytes.size(); ++count)
-        at += memo_text::is_cp932_lead_byte(static_cast<unsigned char>(bytes[at])) ? 2 : 1;
+    for (; !bytes.empty(); ++count) bytes.remove_prefix(memo_text::first_cp932_character(bytes).size());
     return count;
 }
 

@@ -156,16 +156,7 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
 // line from `from` written; returns the next line's start.
 const char* print_one_line(line_scan& s, const char* from, const char* end) {
     const char* lf = near_line_end(from, end);
-    std::string_view line = line_content(from, lf);
-    if (line.empty()) {
-        end_record(s);
-        return lf + 1;
-    }
-    if (!s.state.in_record) {
-        save_title(s.state, line);
-        line = {s.state.title, s.state.title_size};
-    }
-    print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
+    handle_hit_line(s, from, from, lf);
     return lf + 1;
 }
 

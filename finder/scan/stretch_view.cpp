@@ -148,14 +148,9 @@ void hold(stretch_scan& stretch, std::size_t size) {
 
 // Writes what the stretch holds, in order, and frees its buffers.
 bool write_held(stretch_scan& stretch) {
-    held_output& held = stretch.held;
     bool written = true;
-    for (auto [bytes, size] : held.pieces) {
-        written = written && write_out(stretch, bytes, size);
-        held.free.push_back(bytes);  // within the capacity reserved
-    }
-    held.pieces.clear();
-    held.bytes = 0;
+    for (auto [bytes, size] : stretch.held.pieces) written = written && write_out(stretch, bytes, size);
+    drop_held(stretch.held);
     return written;
 }
 

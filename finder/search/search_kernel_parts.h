@@ -96,16 +96,17 @@ inline std::ptrdiff_t rarest_ahead(const prepared_pattern& p) {
 }
 
 // Whether the rounds since `start` in which the rarest byte showed but the
-// pair filter passed nothing, `alarms` of them up to `s`, are too many: such
-// a round costs about half a round of the pair filter more.
+// filter (the pair's, or the forms') passed nothing, `alarms` of them up to
+// `s`, are too many: such a round costs about half a round of the filter more.
 inline bool rarest_too_common(std::ptrdiff_t alarms, const char* start, const char* s, std::ptrdiff_t round) {
     return alarms * 4 * round > (s - start) + 16 * round;
 }
 
 // Where the one-pass search's rounds that test the rarest byte stop: at the
-// first round from `s` on that the pair filter or a special byte shows
-// something in (finder::generic::first_shown_round), where too few bytes
-// are left, or, `common`, where the rarest byte has come too often.
+// first round from `s` on that the filter or a special byte shows something
+// in (finder::generic::first_shown_round for the pair filter,
+// first_forms_round for the forms filter), where too few bytes are left, or,
+// `common`, where the rarest byte has come too often.
 struct shown_round {
     const char* at;
     bool common;
