@@ -285,6 +285,16 @@ struct one_pass {
     bool answered = false;
 };
 
+// The answer once the rounds have stopped at `s`: the round's, the two
+// searches' from `s` for the bytes too few for a round, or from where the
+// filter gave up, the linear search's.
+template <kernel_parts::range_finder Find, kernel_parts::range_finder Linear, kernel_parts::special_finder Special>
+hit_or_special one_pass_answer(const prepared_pattern& p, const one_pass& state, const char* s, const char* end) {
+    if (!state.answered) return kernel_parts::hit_or_special_in_two<Find, Special>(p, s, end);
+    if (state.found.gave_up == nullptr) return state.result;
+    return kernel_parts::hit_or_special_in_two<Linear, Special>(p, state.found.gave_up, end);
+}
+
 // Whether the round at `s` holds a start the pair filter passes, or a
 // special byte rare_offset past one. Out of line, so that the loop below
 // keeps its vectors in registers.
@@ -389,9 +399,7 @@ hit_or_special find_pattern_or_special(const prepared_pattern& p, const char* fr
         state.answered = one_pass_round<V>(p, s, s - from, state.misses, state.found, state.result);
         if (state.answered) break;
     }
-    if (!state.answered) return hit_or_special_in_two<find_pattern<V>, find_special<V>>(p, s, end);
-    if (state.found.gave_up == nullptr) return state.result;
-    return hit_or_special_in_two<find_pattern_linear, find_special<V>>(p, state.found.gave_up, end);
+    return one_pass_answer<find_pattern<V>, find_pattern_linear, find_special<V>>(p, state, s, end);
 }
 
 // Whether the round at `s` holds a special byte or a start the whole forms
@@ -477,10 +485,8 @@ hit_or_special find_forms_or_special_with(const prepared_pattern& p, const char*
             p, s, s - from, state.misses, state.found, state.result);
         if (state.answered) break;
     }
-    if (!state.answered)
-        return hit_or_special_in_two<find_any_form_with<find_forms_pair<V, Values, Third>>, find_special<V>>(p, s, end);
-    if (state.found.gave_up == nullptr) return state.result;
-    return hit_or_special_in_two<find_any_form_linear, find_special<V>>(p, state.found.gave_up, end);
+    return one_pass_answer<find_any_form_with<find_forms_pair<V, Values, Third>>, find_any_form_linear,
+                           find_special<V>>(p, state, s, end);
 }
 
 template <search_vector V, bool Third>
