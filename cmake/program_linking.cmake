@@ -66,11 +66,13 @@ endif()
 
 # Each function and object in a section of its own, and the sections that
 # nothing reaches dropped at the link: the loader then maps, relocates and
-# binds less of the programs and of the C++ runtime linked into them.
+# binds less of the programs and of the C++ runtime linked into them. A
+# shared library nothing calls is not loaded either (clang++ names libm
+# whether or not anything uses it).
 set(memo_lean_link_options "")
 if(NOT WIN32 AND NOT memo_sanitized)
   add_compile_options(-ffunction-sections -fdata-sections)
-  set(memo_lean_link_options -Wl,--gc-sections)
+  set(memo_lean_link_options -Wl,--gc-sections -Wl,--as-needed)
 endif()
 
 # The programs, and every program built to run beside them (the tests).
