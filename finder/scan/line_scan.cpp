@@ -196,10 +196,7 @@ const char* print_lines_in_room(line_scan& s, const char* from, const char* end)
             to = out.buffer + out.used;
             continue;
         }
-        if (s.state.title_size == date_stamp_width)
-            std::memcpy(to, s.state.title, date_stamp_width);
-        else
-            std::memcpy(to, s.state.title, s.state.title_size);
+        copy_stamp(to, {s.state.title, s.state.title_size});
         line_to[-1] = ' ';
         line_to[size] = '\r';
         line_to[size + 1] = '\n';

@@ -46,9 +46,19 @@ inline void copy_line(char* to, const char* from, std::size_t size) {
     }
 }
 
+// The stamp's bytes at `to`: a whole one, as nearly every stamp is, copied
+// as a constant size.
+inline char* copy_stamp(char* to, std::string_view title) {
+    if (title.size() == memo_text::date_stamp_width)
+        std::memcpy(to, title.data(), memo_text::date_stamp_width);
+    else
+        std::memcpy(to, title.data(), title.size());
+    return to + title.size();
+}
+
 // "%s %s\n": the stamp, the line and its line end. Inline: with the empty
 // pattern it runs for every line, so where the buffer has room the hit goes
-// in with one check, and a whole stamp is copied as a constant size.
+// in with one check.
 inline void print_string_hit(platform::text_output& out, std::string_view title, std::string_view line) {
     std::size_t size = title.size() + line.size() + 3;
     if (size >= platform::output_buffer_size - out.used) {
@@ -56,12 +66,7 @@ inline void print_string_hit(platform::text_output& out, std::string_view title,
         platform::put_bytes(out, line);
         return platform::put_line_end(out);
     }
-    char* to = out.buffer + out.used;
-    if (title.size() == memo_text::date_stamp_width)
-        std::memcpy(to, title.data(), memo_text::date_stamp_width);
-    else
-        std::memcpy(to, title.data(), title.size());
-    to += title.size();
+    char* to = copy_stamp(out.buffer + out.used, title);
     *to++ = ' ';
     copy_line(to, line.data(), line.size());
     to += line.size();
