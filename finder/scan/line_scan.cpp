@@ -153,10 +153,21 @@ void handle_hit_line(line_scan& s, const char* begin, const char* hit, const cha
 }
 
 // String mode, a pattern that every line holds (the empty one): one clean
-// line from `from` written; returns the next line's start.
+// line from `from` written; returns the next line's start. handle_hit_line's
+// rule without its mode and title tests, which cost the empty pattern 7% more
+// instructions when it went through it.
 const char* print_one_line(line_scan& s, const char* from, const char* end) {
     const char* lf = near_line_end(from, end);
-    handle_hit_line(s, from, from, lf);
+    std::string_view line = line_content(from, lf);
+    if (line.empty()) {
+        end_record(s);
+        return lf + 1;
+    }
+    if (!s.state.in_record) {
+        save_title(s.state, line);
+        line = {s.state.title, s.state.title_size};
+    }
+    print_string_hit(s.out, {s.state.title, s.state.title_size}, line);
     return lf + 1;
 }
 
