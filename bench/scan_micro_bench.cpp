@@ -6,6 +6,7 @@
 #include <string>
 
 #include "finder/scan/record_scan.h"
+#include "finder/search/pattern_forms.h"
 #include "finder/search/pattern_search.h"
 #include "finder/search/search_kernels.h"
 #include "tests/support/line_contains.h"
@@ -120,6 +121,22 @@ void kernel_find_pattern_or_special(benchmark::State& state, const finder::searc
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// Typed 髙 (EE E0 and FB FC) hit after hit in notes that hold only its FB FC
+// form: the search must not pay for the form it never finds at every hit.
+void kernel_find_one_form_of_two(benchmark::State& state, const finder::search_kernels* kernels) {
+    std::string text;
+    while (text.size() < block) text += "#\r\n:\xfb\xfc x\r\n";
+    const std::string typed = "\xfb\xfc";
+    finder::pattern_forms forms = finder::forms_of_pattern(typed);
+    finder::prepared_pattern prepared = finder::prepare_pattern(typed, forms);
+    for (auto _ : state) {
+        const char* end = text.data() + text.size();
+        for (const char* from = text.data(); (from = kernels->find_any_form(prepared, from, end)) != nullptr; ++from)
+            benchmark::DoNotOptimize(from);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 void register_kernel_benchmarks() {
     for (const auto& kernels : finder::available_search_kernels()) {
         std::string name = kernels.name;
@@ -130,6 +147,8 @@ void register_kernel_benchmarks() {
                                          kernel_find_pattern_or_special, &kernels, pattern);
         }
         benchmark::RegisterBenchmark(("find_special_byte/" + name).c_str(), kernel_find_special, &kernels);
+        benchmark::RegisterBenchmark(("find_any_form/" + name + "/one form of two").c_str(),
+                                     kernel_find_one_form_of_two, &kernels);
     }
 }
 

@@ -109,6 +109,31 @@ TEST(pattern_forms_test, a_pattern_without_other_forms_is_its_bytes) {
     EXPECT_EQ(ready_pattern("a\xfb\xfc\xfb").forms.units.size(), 1u);
 }
 
+// A character of two forms in text that holds only one of them, hit after
+// hit and with hits further and further apart: the value of the filter's
+// first byte that never comes must not hide a hit past where it was looked for.
+TEST(pattern_forms_test, a_form_the_text_never_holds) {
+    ready_pattern p("\xfb\xfc");  // 髙, also EE E0
+    ASSERT_EQ(p.prepared.forms->filter.first_count, 2u);
+    for (std::size_t gap : {0u, 1u, 100u, 509u, 510u, 511u, 512u, 513u, 1021u, 1023u, 1024u, 1025u, 2047u, 4100u}) {
+        std::string text;
+        for (int i = 0; i < 5; ++i) text += std::string(gap, 'q') + "\xfb\xfc";
+        text += std::string(gap, 'q');
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        for (const auto& kernels : finder::available_search_kernels()) {
+            std::size_t from = 0;
+            for (int i = 0; i < 5; ++i) {
+                std::size_t want = (gap + 2) * static_cast<std::size_t>(i) + gap;
+                ASSERT_EQ(offset_of(kernels.find_any_form(p.prepared, begin + from, end), text), want)
+                    << kernels.name << ": gap " << gap << ", hit " << i;
+                from = want + 1;
+            }
+            ASSERT_EQ(kernels.find_any_form(p.prepared, begin + from, end), nullptr) << kernels.name << ": gap " << gap;
+        }
+    }
+}
+
 // Patterns and texts of characters with other codes and of bytes that cut
 // them, in short patterns and long ones.
 TEST(pattern_forms_test, random_patterns_agree_with_the_reference) {
