@@ -260,33 +260,36 @@ struct pattern_heads {
 // first byte, or nullptr. A candidate has the second byte after it but in
 // the step's last byte; the rest is compared. The pattern holds no CR or
 // line feed, so a hit lies inside its line's content.
+template <bool one_byte>
 const char* first_hit(const pattern_heads& p, unsigned candidates, const char* at, const char* end) {
     std::size_t size = p.bytes.size();
     for (; candidates != 0; candidates &= candidates - 1) {
         int bit = std::countr_zero(candidates);
         const char* c = at + bit;
-        if (size == 1 || (size == 2 && bit != step - 1)) return c;
+        if (one_byte || (size == 2 && bit != step - 1)) return c;
         if (static_cast<std::size_t>(end - c) >= size && std::memcmp(c, p.bytes.data(), size) == 0) return c;
     }
     return nullptr;
 }
 
 // The candidates for a hit in the step, before its first line feed.
+template <bool one_byte>
 unsigned candidate_bits(const pattern_heads& p, step_bytes bytes, unsigned feed_bits) {
     unsigned candidates = equal_bits(bytes, p.first) & ((feed_bits & -feed_bits) - 1);
-    if (p.bytes.size() > 1) candidates &= equal_bits(bytes, p.second) >> 1 | 1u << (step - 1);
+    if (!one_byte) candidates &= equal_bits(bytes, p.second) >> 1 | 1u << (step - 1);
     return candidates;
 }
 
 // A title line at `from`, at least a step before `end`: its stamp saved and
 // printed at `to` where a hit lies inside it. Returns the next line's start.
+template <bool one_byte>
 const char* walk_title(line_scan& s, const pattern_heads& p, char*& to, const char* from, const char* end) {
     step_bytes bytes = load_step(from);
     const __m128i feeds = _mm_set1_epi8(line_feed);
     unsigned feed_bits = equal_bits(bytes, feeds);
     // A hit must end inside the stamp: only its first bytes can start one.
     unsigned starts = p.bytes.size() > date_stamp_width ? 0 : (1u << (date_stamp_width - p.bytes.size() + 1)) - 1;
-    const char* hit = first_hit(p, candidate_bits(p, bytes, feed_bits) & starts, from, end);
+    const char* hit = first_hit<one_byte>(p, candidate_bits<one_byte>(p, bytes, feed_bits) & starts, from, end);
     const char* lf = feed_bits != 0 ? from + std::countr_zero(feed_bits) : near_line_end(from + step, end);
     std::string_view line = line_content(from, lf);
     if (line.empty()) {
@@ -321,6 +324,7 @@ struct step_limits {
 // A line of a record from `from`, copied to `line_to` a step at a time up
 // to its line feed, which is returned, with its first hit in `hit` (or
 // nullptr); nullptr where a step would pass the limits first.
+template <bool one_byte>
 const char* copy_record_line(const pattern_heads& p, step_limits limits, const char* from, char* line_to,
                              const char*& hit) {
     const __m128i feeds = _mm_set1_epi8(line_feed);
@@ -331,8 +335,8 @@ const char* copy_record_line(const pattern_heads& p, step_limits limits, const c
         step_bytes bytes = load_step(at);
         store_step(line_to + (at - from), bytes);
         feed_bits = equal_bits(bytes, feeds);
-        unsigned candidates = candidate_bits(p, bytes, feed_bits);
-        if (candidates != 0 && (hit = first_hit(p, candidates, at, limits.end)) != nullptr) break;
+        unsigned candidates = candidate_bits<one_byte>(p, bytes, feed_bits);
+        if (candidates != 0 && (hit = first_hit<one_byte>(p, candidates, at, limits.end)) != nullptr) break;
         if (feed_bits != 0) return at + std::countr_zero(feed_bits);
     }
     while (feed_bits == 0) {
@@ -350,6 +354,7 @@ const char* copy_record_line(const pattern_heads& p, step_limits limits, const c
 // with a hit and takes titles and empty lines too. Returns the start of the
 // first line left: one that may not fit, one too near `end` for a step, or,
 // with `s.dense` cleared, one for the search to take on.
+template <bool one_byte>
 const char* print_hit_lines_in_room(line_scan& s, const char* from, const char* end) {
     platform::text_output& out = s.out;
     const std::string_view pattern = s.pattern.bytes;
@@ -368,13 +373,13 @@ const char* print_hit_lines_in_room(line_scan& s, const char* from, const char* 
         }
         if (!s.state.in_record) {
             char* before = to;
-            from = walk_title(s, heads, to, from, end);
+            from = walk_title<one_byte>(s, heads, to, from, end);
             if (to != before) kept_end = from;
             continue;
         }
         step_limits limits{from + reach, from + std::min(reach, kept_end + sparse_gap - from), end};
         const char* hit = nullptr;
-        const char* lf = copy_record_line(heads, limits, from, line_to, hit);
+        const char* lf = copy_record_line<one_byte>(heads, limits, from, line_to, hit);
         if (lf == nullptr) {
             s.dense = hit != nullptr || limits.search_end == limits.steps_end;
             break;
@@ -438,7 +443,8 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
         if (s.dense) {
             // The walk takes clean bytes: raw ones are searched once for their first special byte.
             if (raw) return scan_clean_lines(s, from, end);
-            from = print_hit_lines_in_room(s, from, end);
+            from = s.pattern.bytes.size() == 1 ? print_hit_lines_in_room<true>(s, from, end)
+                                               : print_hit_lines_in_room<false>(s, from, end);
             if (from == end) return nullptr;
         }
 #endif

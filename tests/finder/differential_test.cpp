@@ -779,7 +779,7 @@ TEST(differential_test, lines_that_nearly_all_hit_match_the_model) {
     const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82"};
     for (const std::string& pattern : patterns)
         expect_same(scan_mode::string, pattern, dense_memo(rng, pattern, 3u << 20), {});
-    for (int round = 0; round < 24; ++round) {
+    for (std::size_t round = 0; round < 24; ++round) {
         const std::string& pattern = patterns[round % std::size(patterns)];
         std::string text = dense_memo(rng, pattern, 200000);
         test_support::scan_setup setup = random_setup(rng, 1 << 20);
