@@ -218,6 +218,7 @@ const char* print_lines_in_room(line_scan& s, const char* from, const char* end)
 }
 #endif
 
+#if defined(__SSE2__)
 // A pattern that hits most lines is not searched for line by line: its lines
 // are walked as the empty pattern's are, each copied into place as it is
 // looked at for its line feed and for the pattern, and kept where it holds a
@@ -231,7 +232,6 @@ bool walks_dense_hits(const line_scan& s) {
            !s.pattern.finds_nothing;
 }
 
-#if defined(__SSE2__)
 // The walk's step: 32 bytes, two vectors, which hold most lines whole.
 constexpr std::ptrdiff_t step = 32;
 
@@ -465,7 +465,9 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
         // The search looked for special bytes only up to clean_end: the rest of the hit's line may hold one.
         if (stop >= found.clean_end && find_special_byte(found.clean_end, stop + 1) != nullptr) return begin;
         handle_hit_line(s, begin, found.hit, stop);
+#if defined(__SSE2__)
         s.dense = found.hit - from < dense_hit && walks_dense_hits(s);
+#endif
         from = stop + 1;
     }
     return nullptr;
