@@ -227,9 +227,14 @@ const char* print_lines_in_room(line_scan& s, const char* from, const char* end)
 constexpr std::ptrdiff_t dense_hit = 256;
 constexpr std::ptrdiff_t sparse_gap = 512;
 
+// The walk compares the whole pattern at each place where its first two
+// bytes are: a longer one is left to the search, whose filter keeps that
+// linear in the text.
+constexpr std::size_t longest_walked = 16;
+
 bool walks_dense_hits(const line_scan& s) {
-    return s.mode == scan_mode::string && !s.pattern.bytes.empty() && s.pattern.forms == nullptr &&
-           !s.pattern.finds_nothing;
+    return s.mode == scan_mode::string && !s.pattern.bytes.empty() && s.pattern.bytes.size() <= longest_walked &&
+           s.pattern.forms == nullptr && !s.pattern.finds_nothing;
 }
 
 // The walk's step: 32 bytes, two vectors, which hold most lines whole.
@@ -250,37 +255,49 @@ unsigned equal_bits(step_bytes bytes, __m128i of) {
            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes.high, of))) << 16;
 }
 
-// The pattern and its first two bytes (the first twice for a one-byte pattern).
+// The pattern and the two bytes that the walk tests at each place, the
+// search's rarest two at their offsets (a one-byte pattern's byte twice).
+// Past a step the walk reads `tail` more bytes for them and the compare.
 struct pattern_heads {
     std::string_view bytes;
     __m128i first, second;
+    std::size_t first_offset, second_offset;
+    std::ptrdiff_t tail;
 };
 
-// The first hit among `candidates`, bits of the step at `at` that hold the
-// first byte, or nullptr. A candidate has the second byte after it but in
-// the step's last byte; the rest is compared. The pattern holds no CR or
-// line feed, so a hit lies inside its line's content.
+pattern_heads heads_of(const prepared_pattern& pattern) {
+    std::string_view bytes = pattern.bytes;
+    return {bytes,
+            _mm_set1_epi8(bytes[pattern.rare_offset]),
+            _mm_set1_epi8(bytes[pattern.second_offset]),
+            pattern.rare_offset,
+            pattern.second_offset,
+            static_cast<std::ptrdiff_t>(bytes.size()) - 1};
+}
+
+// The first hit among `candidates`, the places in the step at `at` that
+// hold both bytes, or nullptr: there the rest is compared. The pattern
+// holds no CR or line feed, so a hit lies inside its line's content.
 template <bool one_byte>
-const char* first_hit(const pattern_heads& p, unsigned candidates, const char* at, const char* end) {
-    std::size_t size = p.bytes.size();
+const char* first_hit(const pattern_heads& p, unsigned candidates, const char* at) {
     for (; candidates != 0; candidates &= candidates - 1) {
-        int bit = std::countr_zero(candidates);
-        const char* c = at + bit;
-        if (one_byte || (size == 2 && bit != step - 1)) return c;
-        if (static_cast<std::size_t>(end - c) >= size && std::memcmp(c, p.bytes.data(), size) == 0) return c;
+        const char* c = at + std::countr_zero(candidates);
+        if (one_byte || p.bytes.size() == 2 || std::memcmp(c, p.bytes.data(), p.bytes.size()) == 0) return c;
     }
     return nullptr;
 }
 
-// The candidates for a hit in the step, before its first line feed.
+// The places in the step at `at` (its bytes: `bytes`) that may start a hit,
+// before its first line feed.
 template <bool one_byte>
-unsigned candidate_bits(const pattern_heads& p, step_bytes bytes, unsigned feed_bits) {
-    unsigned candidates = equal_bits(bytes, p.first) & ((feed_bits & -feed_bits) - 1);
-    if (!one_byte) candidates &= equal_bits(bytes, p.second) >> 1 | 1u << (step - 1);
-    return candidates;
+unsigned candidate_bits(const pattern_heads& p, const char* at, step_bytes bytes, unsigned feed_bits) {
+    unsigned before_feed = (feed_bits & -feed_bits) - 1;
+    if (one_byte) return equal_bits(bytes, p.first) & before_feed;
+    return equal_bits(load_step(at + p.first_offset), p.first) & equal_bits(load_step(at + p.second_offset), p.second) &
+           before_feed;
 }
 
-// A title line at `from`, at least a step before `end`: its stamp saved and
+// A title line at `from`, a step and the tail before `end`: its stamp saved and
 // printed at `to` where a hit lies inside it. Returns the next line's start.
 template <bool one_byte>
 const char* walk_title(line_scan& s, const pattern_heads& p, char*& to, const char* from, const char* end) {
@@ -289,7 +306,7 @@ const char* walk_title(line_scan& s, const pattern_heads& p, char*& to, const ch
     unsigned feed_bits = equal_bits(bytes, feeds);
     // A hit must end inside the stamp: only its first bytes can start one.
     unsigned starts = p.bytes.size() > date_stamp_width ? 0 : (1u << (date_stamp_width - p.bytes.size() + 1)) - 1;
-    const char* hit = first_hit<one_byte>(p, candidate_bits<one_byte>(p, bytes, feed_bits) & starts, from, end);
+    const char* hit = first_hit<one_byte>(p, candidate_bits<one_byte>(p, from, bytes, feed_bits) & starts, from);
     const char* lf = feed_bits != 0 ? from + std::countr_zero(feed_bits) : near_line_end(from + step, end);
     std::string_view line = line_content(from, lf);
     if (line.empty()) {
@@ -318,7 +335,6 @@ void store_step(char* to, step_bytes bytes) {
 struct step_limits {
     const char* steps_end;
     const char* search_end;
-    const char* end;  // of the lines
 };
 
 // A line of a record from `from`, copied to `line_to` a step at a time up
@@ -335,8 +351,8 @@ const char* copy_record_line(const pattern_heads& p, step_limits limits, const c
         step_bytes bytes = load_step(at);
         store_step(line_to + (at - from), bytes);
         feed_bits = equal_bits(bytes, feeds);
-        unsigned candidates = candidate_bits<one_byte>(p, bytes, feed_bits);
-        if (candidates != 0 && (hit = first_hit<one_byte>(p, candidates, at, limits.end)) != nullptr) break;
+        unsigned candidates = candidate_bits<one_byte>(p, at, bytes, feed_bits);
+        if (candidates != 0 && (hit = first_hit<one_byte>(p, candidates, at)) != nullptr) break;
         if (feed_bits != 0) return at + std::countr_zero(feed_bits);
     }
     while (feed_bits == 0) {
@@ -357,15 +373,14 @@ const char* copy_record_line(const pattern_heads& p, step_limits limits, const c
 template <bool one_byte>
 const char* print_hit_lines_in_room(line_scan& s, const char* from, const char* end) {
     platform::text_output& out = s.out;
-    const std::string_view pattern = s.pattern.bytes;
-    const pattern_heads heads{pattern, _mm_set1_epi8(pattern[0]), _mm_set1_epi8(pattern[pattern.size() > 1 ? 1 : 0])};
+    const pattern_heads heads = heads_of(s.pattern);
     char* to = out.buffer + out.used;
     // A step stored at `p` leaves room past it for the CR LF, and the buffer never full.
     const char* const last_step = out.buffer + platform::output_buffer_size - 2 * step;
     const char* kept_end = from;
     for (;;) {
         char* line_to = to + s.state.title_size + 1;
-        std::ptrdiff_t reach = std::min(end - step - from, last_step - line_to);
+        std::ptrdiff_t reach = std::min(end - step - (one_byte ? 0 : heads.tail) - from, last_step - line_to);
         bool sparse = from - kept_end > sparse_gap;
         if (reach < 0 || sparse) {
             s.dense = !sparse;
@@ -377,7 +392,7 @@ const char* print_hit_lines_in_room(line_scan& s, const char* from, const char* 
             if (to != before) kept_end = from;
             continue;
         }
-        step_limits limits{from + reach, from + std::min(reach, kept_end + sparse_gap - from), end};
+        step_limits limits{from + reach, from + std::min(reach, kept_end + sparse_gap - from)};
         const char* hit = nullptr;
         const char* lf = copy_record_line<one_byte>(heads, limits, from, line_to, hit);
         if (lf == nullptr) {
