@@ -2,7 +2,8 @@
 // whole, and the record state (title, match flag) is brought up to each hit
 // by looking back from it to the nearest empty line, never further back than
 // the previous hit. So no byte is looked at twice, and a block without hits
-// costs one search and one short look back from its end.
+// costs one search and one short look back from its end. Where most lines
+// hold a hit, a walk over the lines takes over from the search.
 #include "finder/scan/line_scan.h"
 
 #include <algorithm>
@@ -227,9 +228,9 @@ const char* print_lines_in_room(line_scan& s, const char* from, const char* end)
 constexpr std::ptrdiff_t dense_hit = 256;
 constexpr std::ptrdiff_t sparse_gap = 512;
 
-// The walk compares the whole pattern at each place where its first two
-// bytes are: a longer one is left to the search, whose filter keeps that
-// linear in the text.
+// The walk compares the whole pattern wherever its two rarest bytes stand,
+// at a cost of its length each time: a longer pattern is left to the
+// search, which bounds what its compares cost.
 constexpr std::size_t longest_walked = 16;
 
 bool walks_dense_hits(const line_scan& s) {
