@@ -2,7 +2,8 @@
 // whole, and the record state (title, match flag) is brought up to each hit
 // by looking back from it to the nearest empty line, never further back than
 // the previous hit. So no byte is looked at twice, and a block without hits
-// costs one search and one short look back from its end.
+// costs one search and one short look back from its end. Where most lines
+// hold a hit, a walk over the lines takes over from the search.
 #include "finder/scan/line_scan.h"
 
 #include <algorithm>
@@ -218,6 +219,205 @@ const char* print_lines_in_room(line_scan& s, const char* from, const char* end)
 }
 #endif
 
+#if defined(__SSE2__)
+// A pattern that hits most lines is not searched for line by line: its lines
+// are walked as the empty pattern's are, each copied into place as it is
+// looked at for its line feed and for the pattern, and kept where it holds a
+// hit. Entered where a hit lies this close past the line before it, and left
+// where this many bytes went by since the last line kept.
+constexpr std::ptrdiff_t dense_hit = 256;
+constexpr std::ptrdiff_t sparse_gap = 512;
+
+// The walk compares the whole pattern wherever its two rarest bytes stand,
+// at a cost of its length each time: a longer pattern is left to the
+// search, which bounds what its compares cost.
+constexpr std::size_t longest_walked = 16;
+
+bool walks_dense_hits(const line_scan& s) {
+    return s.mode == scan_mode::string && !s.pattern.bytes.empty() && s.pattern.bytes.size() <= longest_walked &&
+           s.pattern.forms == nullptr && !s.pattern.finds_nothing;
+}
+
+// The walk's step: 32 bytes, two vectors, which hold most lines whole.
+constexpr std::ptrdiff_t step = 32;
+
+struct step_bytes {
+    __m128i low, high;
+};
+
+step_bytes load_step(const char* at) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16))};
+}
+
+// A bit for each byte of the step that equals each byte of `of`.
+unsigned equal_bits(step_bytes bytes, __m128i of) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes.low, of))) |
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes.high, of))) << 16;
+}
+
+// The pattern and the two bytes that the walk tests at each place, the
+// search's rarest two at their offsets (a one-byte pattern's byte twice).
+// Past a step the walk reads `tail` more bytes for them and the compare.
+struct pattern_heads {
+    std::string_view bytes;
+    __m128i first, second;
+    std::size_t first_offset, second_offset;
+    std::ptrdiff_t tail;
+};
+
+pattern_heads heads_of(const prepared_pattern& pattern) {
+    std::string_view bytes = pattern.bytes;
+    return {bytes,
+            _mm_set1_epi8(bytes[pattern.rare_offset]),
+            _mm_set1_epi8(bytes[pattern.second_offset]),
+            pattern.rare_offset,
+            pattern.second_offset,
+            static_cast<std::ptrdiff_t>(bytes.size()) - 1};
+}
+
+// The first hit among `candidates`, the places in the step at `at` that
+// hold both bytes, or nullptr: there the rest is compared. The pattern
+// holds no CR or line feed, so a hit lies inside its line's content.
+template <bool one_byte>
+const char* first_hit(const pattern_heads& p, unsigned candidates, const char* at) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const char* c = at + std::countr_zero(candidates);
+        if (one_byte || p.bytes.size() == 2 || std::memcmp(c, p.bytes.data(), p.bytes.size()) == 0) return c;
+    }
+    return nullptr;
+}
+
+// The places in the step at `at` (its bytes: `bytes`) that may start a hit,
+// before its first line feed.
+template <bool one_byte>
+unsigned candidate_bits(const pattern_heads& p, const char* at, step_bytes bytes, unsigned feed_bits) {
+    unsigned before_feed = (feed_bits & -feed_bits) - 1;
+    if (one_byte) return equal_bits(bytes, p.first) & before_feed;
+    return equal_bits(load_step(at + p.first_offset), p.first) & equal_bits(load_step(at + p.second_offset), p.second) &
+           before_feed;
+}
+
+// A title line at `from`, a step and the tail before `end`: its stamp saved and
+// printed at `to` where a hit lies inside it. Returns the next line's start.
+template <bool one_byte>
+const char* walk_title(line_scan& s, const pattern_heads& p, char*& to, const char* from, const char* end) {
+    step_bytes bytes = load_step(from);
+    const __m128i feeds = _mm_set1_epi8(line_feed);
+    unsigned feed_bits = equal_bits(bytes, feeds);
+    // A hit must end inside the stamp: only its first bytes can start one.
+    unsigned starts = p.bytes.size() > date_stamp_width ? 0 : (1u << (date_stamp_width - p.bytes.size() + 1)) - 1;
+    const char* hit = first_hit<one_byte>(p, candidate_bits<one_byte>(p, from, bytes, feed_bits) & starts, from);
+    const char* lf = feed_bits != 0 ? from + std::countr_zero(feed_bits) : near_line_end(from + step, end);
+    std::string_view line = line_content(from, lf);
+    if (line.empty()) {
+        s.state = record_state{};
+        return lf + 1;
+    }
+    save_title(s.state, line);
+    std::string_view stamp{s.state.title, s.state.title_size};
+    if (hit == nullptr || static_cast<std::size_t>(hit - from) + p.bytes.size() > stamp.size()) return lf + 1;
+    to = copy_stamp(to, stamp);
+    *to++ = ' ';
+    to = copy_stamp(to, stamp);
+    to[0] = '\r';
+    to[1] = '\n';
+    to += 2;
+    return lf + 1;
+}
+
+void store_step(char* to, step_bytes bytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes.low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), bytes.high);
+}
+
+// Where a line's steps may go: a step may start at `steps_end` at most, and
+// before the line's first hit at `search_end` at most.
+struct step_limits {
+    const char* steps_end;
+    const char* search_end;
+};
+
+// A line of a record from `from`, copied to `line_to` a step at a time up
+// to its line feed, which is returned, with its first hit in `hit` (or
+// nullptr); nullptr where a step would pass the limits first.
+template <bool one_byte>
+const char* copy_record_line(const pattern_heads& p, step_limits limits, const char* from, char* line_to,
+                             const char*& hit) {
+    const __m128i feeds = _mm_set1_epi8(line_feed);
+    unsigned feed_bits = 0;
+    const char* at = from;
+    for (;; at += step) {
+        if (at > limits.search_end) return nullptr;
+        step_bytes bytes = load_step(at);
+        store_step(line_to + (at - from), bytes);
+        feed_bits = equal_bits(bytes, feeds);
+        unsigned candidates = candidate_bits<one_byte>(p, at, bytes, feed_bits);
+        if (candidates != 0 && (hit = first_hit<one_byte>(p, candidates, at)) != nullptr) break;
+        if (feed_bits != 0) return at + std::countr_zero(feed_bits);
+    }
+    while (feed_bits == 0) {
+        at += step;
+        if (at > limits.steps_end) return nullptr;
+        step_bytes bytes = load_step(at);
+        store_step(line_to + (at - from), bytes);
+        feed_bits = equal_bits(bytes, feeds);
+    }
+    return at + std::countr_zero(feed_bits);
+}
+
+// String mode, clean lines from `from` while hits are dense and the output
+// buffer has room: print_lines_in_room's walk, which keeps only the lines
+// with a hit and takes titles and empty lines too. Returns the start of the
+// first line left: one that may not fit, one too near `end` for a step, or,
+// with `s.dense` cleared, one for the search to take on.
+template <bool one_byte>
+const char* print_hit_lines_in_room(line_scan& s, const char* from, const char* end) {
+    platform::text_output& out = s.out;
+    const pattern_heads heads = heads_of(s.pattern);
+    char* to = out.buffer + out.used;
+    // A step stored at `p` leaves room past it for the CR LF, and the buffer never full.
+    const char* const last_step = out.buffer + platform::output_buffer_size - 2 * step;
+    const char* kept_end = from;
+    for (;;) {
+        char* line_to = to + s.state.title_size + 1;
+        std::ptrdiff_t reach = std::min(end - step - (one_byte ? 0 : heads.tail) - from, last_step - line_to);
+        bool sparse = from - kept_end > sparse_gap;
+        if (reach < 0 || sparse) {
+            s.dense = !sparse;
+            break;
+        }
+        if (!s.state.in_record) {
+            char* before = to;
+            from = walk_title<one_byte>(s, heads, to, from, end);
+            if (to != before) kept_end = from;
+            continue;
+        }
+        step_limits limits{from + reach, from + std::min(reach, kept_end + sparse_gap - from)};
+        const char* hit = nullptr;
+        const char* lf = copy_record_line<one_byte>(heads, limits, from, line_to, hit);
+        if (lf == nullptr) {
+            s.dense = hit != nullptr || limits.search_end == limits.steps_end;
+            break;
+        }
+        std::size_t size = line_content(from, lf).size();
+        from = lf + 1;
+        if (hit != nullptr) {
+            copy_stamp(to, {s.state.title, s.state.title_size});
+            line_to[-1] = ' ';
+            line_to[size] = '\r';
+            line_to[size + 1] = '\n';
+            to = line_to + size + 2;
+            kept_end = from;
+        } else if (size == 0) {
+            s.state = record_state{};
+        }
+    }
+    out.used = static_cast<std::size_t>(to - out.buffer);
+    return from;
+}
+#endif
+
 // String mode, a pattern that every line holds: the clean lines [from, end)
 // are all written, one after another, with no search.
 void print_every_line(line_scan& s, const char* from, const char* end) {
@@ -242,6 +442,8 @@ hit_or_special find_hit(const line_scan& s, const char* from, const char* end, b
     return {find_pattern(s.pattern, from, end), end};
 }
 
+const char* scan_clean_lines(line_scan& s, const char* from, const char* end);
+
 // The lines [from, end): records printed, hits handled. Raw bytes are
 // handled up to the line that holds the first special byte, whose start is
 // returned; nullptr when every line was handled.
@@ -253,6 +455,15 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
             if (dirty != nullptr) return dirty;
             continue;
         }
+#if defined(__SSE2__)
+        if (s.dense) {
+            // The walk takes clean bytes: raw ones are searched once for their first special byte.
+            if (raw) return scan_clean_lines(s, from, end);
+            from = s.pattern.bytes.size() == 1 ? print_hit_lines_in_room<true>(s, from, end)
+                                               : print_hit_lines_in_room<false>(s, from, end);
+            if (from == end) return nullptr;
+        }
+#endif
         hit_or_special found = find_hit(s, from, end, raw);
         if (found.hit == nullptr) {
             const char* dirty = found.clean_end == end ? nullptr : line_start(from, found.clean_end);
@@ -270,9 +481,25 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
         // The search looked for special bytes only up to clean_end: the rest of the hit's line may hold one.
         if (stop >= found.clean_end && find_special_byte(found.clean_end, stop + 1) != nullptr) return begin;
         handle_hit_line(s, begin, found.hit, stop);
+#if defined(__SSE2__)
+        s.dense = found.hit - from < dense_hit && walks_dense_hits(s);
+#endif
         from = stop + 1;
     }
     return nullptr;
+}
+
+// Raw lines [from, end) searched once for their first special byte: the
+// lines before the one holding it are scanned as clean ones, and its start
+// is returned; nullptr when there is none.
+const char* scan_clean_lines(line_scan& s, const char* from, const char* end) {
+    const char* special = find_special_byte(from, end);
+    const char* dirty = special != nullptr ? line_start(from, special) : end;
+    if (every_line_hits(s))
+        print_every_line(s, from, dirty);
+    else
+        scan_lines_from(s, from, dirty, false);
+    return special != nullptr ? dirty : nullptr;
 }
 
 }  // namespace
@@ -302,13 +529,7 @@ const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw
         return nullptr;
     }
     if (!raw || !s.pattern.bytes.empty()) return scan_lines_from(s, from, end, raw);
-    const char* special = find_special_byte(from, end);
-    const char* dirty = special != nullptr ? line_start(from, special) : end;
-    if (every_line_hits(s))
-        print_every_line(s, from, dirty);
-    else
-        scan_lines_from(s, from, dirty, false);
-    return special != nullptr ? dirty : nullptr;
+    return scan_clean_lines(s, from, end);
 }
 
 }  // namespace finder

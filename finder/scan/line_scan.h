@@ -27,6 +27,7 @@ struct line_scan {
     prepared_pattern pattern;
     platform::text_output& out;
     record_state state;
+    bool dense = false;  // the last lines scanned hit often: they are walked, not searched
 };
 
 // The scan keeps views into `pattern`, which outlives it.

@@ -731,6 +731,67 @@ TEST(differential_test, stretches_after_the_end_of_the_text_stop_reading) {
     }
 }
 
+// Lines that nearly all hold the pattern, so that the scan walks them rather
+// than searching: the pattern at every offset in lines of every length
+// around the walk's steps, false starts of it beside it, titles holding it
+// inside and past their stamp and short titles, and now and then a line
+// without it, a long line or a stray CR; near the end, sometimes a Ctrl-Z.
+std::string dense_memo(std::mt19937& rng, const std::string& pattern, std::size_t size) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    auto filler = [&](std::size_t n) {
+        static const std::string bytes = "ab:xy \x82\x9f"s + pattern.substr(0, 1) + pattern.substr(0, 2);
+        std::string f;
+        while (f.size() < n) f += bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng)];
+        return f;
+    };
+    auto offset = [&](std::size_t most) { return std::uniform_int_distribution<std::size_t>(0, most)(rng); };
+    std::string text;
+    while (text.size() < size) {
+        int kind = percent(rng);
+        if (kind < 40)
+            text += filler(offset(16)) + pattern + filler(offset(50));  // a title: the stamp is its first 13 bytes
+        else if (kind < 50)
+            text += filler(1 + offset(12));  // a short title, maybe holding the pattern
+        else
+            text += "# 1990/05/01 (Tue) -----";
+        for (int lines = 1 + percent(rng) % 8; lines > 0; --lines) {
+            int roll = percent(rng);
+            text += "\r\n";
+            if (roll < 2)
+                text += filler(offset(6000)) + (roll == 0 ? pattern : "");  // longer than a walk may go
+            else if (roll < 12)
+                text += filler(offset(70));
+            else
+                text += filler(offset(70)) + pattern + filler(offset(70));
+            if (percent(rng) < 1) text.insert(text.size() - offset(10), 1, '\r');
+        }
+        text += percent(rng) < 90 ? "\r\n\r\n" : "\n\n";
+    }
+    if (percent(rng) < 30) text.insert(text.size() - offset(text.size() / 10), 1, '\x1a');  // the text ends there
+    return text;
+}
+
+// Patterns that hit most lines, of one, two and more bytes: on one thread
+// with the usual blocks, where the output buffer fills up several times,
+// and at random read and block sizes, one thread and in stretches.
+TEST(differential_test, lines_that_nearly_all_hit_match_the_model) {
+    std::mt19937 rng(34);
+    const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82"};
+    for (const std::string& pattern : patterns)
+        expect_same(scan_mode::string, pattern, dense_memo(rng, pattern, 3u << 20), {});
+    for (std::size_t round = 0; round < 24; ++round) {
+        const std::string& pattern = patterns[round % std::size(patterns)];
+        std::string text = dense_memo(rng, pattern, 200000);
+        test_support::scan_setup setup = random_setup(rng, 1 << 20);
+        if (round % 3 == 2)
+            setup.options = {.block_size = 16 + rng() % 5000,
+                             .parallel_from = test_support::always_parallel,
+                             .stretch_size = 30000 + rng() % 100000,
+                             .threads = 1 + static_cast<unsigned>(rng() % 4)};
+        expect_same(scan_mode::string, pattern, text, setup);
+    }
+}
+
 // A file past the size where the parallel scan takes over, read through the
 // system's file input with the stretches and threads the program chooses.
 TEST(differential_test, big_file_in_the_programs_own_stretches_matches_the_model) {
