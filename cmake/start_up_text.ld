@@ -43,7 +43,7 @@ SECTIONS
     *(.text._ZdlPv .text._ZdlPvm .text._ZdaPv .text._ZdlPvSt11align_val_t .text._ZdaPvSt11align_val_t)
     *(.text._ZSt13set_terminatePFvvE .text.__cxa_guard_acquire .text.__cxa_guard_release .text.__popcountdi2)
     *(.text._ZN12_GLOBAL__N_113constant_init*)
-    *_popcountdi2.o(.text)
+    *libgcc.a:_popcount*.o(.text)  /* aligned operator new calls it */
   }
 }
 INSERT BEFORE .text;
