@@ -38,6 +38,7 @@ SECTIONS
     *(.text._ZN6finder7generic14one_pass_roundI*9pair_test*)
     *(.text._ZN6finder7generic17first_shown_roundI* .text._ZN6finder7generic19find_last_line_feedI*)
     *(.text._ZN6finder7generic23find_pattern_or_specialI* .text._ZN6finder7generic9find_pairI*)
+    *(.text._ZN6finder*_search12_GLOBAL__N_117first_shown_round*)
     /* what the C++ runtime runs in every program */
     *(.text._Znwm .text._Znam .text._ZnwmSt11align_val_t .text._ZnamSt11align_val_t*)
     *(.text._ZdlPv .text._ZdlPvm .text._ZdaPv .text._ZdlPvSt11align_val_t .text._ZdaPvSt11align_val_t)
@@ -60,3 +61,13 @@ SECTIONS
   }
 }
 INSERT AFTER .fini;
+
+/* The read-only data goes into the first read-only segment, beside the
+   headers, symbols and relocations that the loader reads in every run: a
+   short run then takes no page fault of its own for it. The unwinding
+   tables stay in the read-only segment after the code. */
+SECTIONS
+{
+  .rodata.early : { *(.rodata .rodata.* .gnu.linkonce.r.*) }
+}
+INSERT AFTER .rela.plt;
