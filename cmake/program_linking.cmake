@@ -73,9 +73,10 @@ set(memo_lean_link_options "")
 if(NOT WIN32 AND NOT memo_sanitized)
   add_compile_options(-ffunction-sections -fdata-sections)
   set(memo_lean_link_options -Wl,--gc-sections -Wl,--as-needed)
-  # The code a short run executes, laid out together (start_up_text.ld, an
-  # addition to the linker's own script): its pages come in one or two
-  # fault-around windows, not in one for each place the code would land.
+  # The code a short run executes, laid out together, and the read-only data
+  # beside the headers (start_up_text.ld, an addition to the linker's own
+  # script): a short run takes fewer page faults. Where the linker's script
+  # lacks the sections it names (not x86-64), the programs link without it.
   set(memo_start_up_text -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/start_up_text.ld)
   set(CMAKE_REQUIRED_LINK_OPTIONS ${memo_start_up_text})
   check_cxx_source_compiles("int main() { return 0; }" MEMO_LINKS_WITH_START_UP_TEXT)

@@ -2,10 +2,13 @@
    a short run then maps its code in one or two 64 KiB fault-around windows
    instead of one for each place the linker would scatter it to. Only the
    order changes; a name missing here (renamed, inlined) costs a page fault,
-   never a wrong build. Added to the default script by INSERT. */
+   never a wrong build. This script is added to the linker's own by INSERT.
+   The whole of the code stays one .text section, which tools such as
+   valgrind expect: after the start-up code come .fini, which every run also
+   calls at its exit, and then the rest in the linker's own order. */
 SECTIONS
 {
-  .text.start_up :
+  .text :
   {
     *crt1.o(.text .text.*)
     *crti.o(.text .text.*)
@@ -45,22 +48,14 @@ SECTIONS
     *(.text._ZSt13set_terminatePFvvE .text.__cxa_guard_acquire .text.__cxa_guard_release .text.__popcountdi2)
     *(.text._ZN12_GLOBAL__N_113constant_init*)
     *libgcc.a:_popcount*.o(.text)  /* aligned operator new calls it */
-  }
-}
-INSERT BEFORE .text;
-
-/* The rest goes after .fini, which every run also calls at its exit. */
-SECTIONS
-{
-  .text.rest :
-  {
+    KEEP (*(SORT_NONE(.fini)))
     *(.text.unlikely .text.*_unlikely .text.unlikely.*)
     *(.text.exit .text.exit.*)
     *(SORT(.text.sorted.*))
     *(.text .stub .text.* .gnu.linkonce.t.*)
   }
 }
-INSERT AFTER .fini;
+INSERT AFTER .plt.sec;
 
 /* The read-only data goes into the first read-only segment, beside the
    headers, symbols and relocations that the loader reads in every run: a
