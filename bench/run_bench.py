@@ -274,9 +274,9 @@ def startup(dayrill, lumsift, data, runs, floor=None, baseline=None):
     commands = [([a if isinstance(a, bytes) else a.encode() for a in argv], env) for _, argv in rows]
     measured = measure_turns(commands, runs, peaks=len(commands))
     base = measured[0][0]
-    print(f"start-up under C.UTF-8, best of {runs} taking turns: /bin/true {base * 1000:.2f} ms")
+    print(f"start-up under C.UTF-8, best of {runs} taking turns: /bin/true {base * 1000:.3f} ms")
     for (name, _), (t, peak, _, _) in zip(rows[1:], measured[1:]):
-        print(f"  {name:28} {t * 1000:.2f} ms  {t / base:.2f} x /bin/true  peak {peak} KiB")
+        print(f"  {name:28} {t * 1000:.3f} ms  {t / base:.3f} x /bin/true  peak {peak} KiB")
 
 
 def run_into_null(argv, env=None):

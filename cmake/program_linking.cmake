@@ -73,10 +73,24 @@ set(memo_lean_link_options "")
 if(NOT WIN32 AND NOT memo_sanitized)
   add_compile_options(-ffunction-sections -fdata-sections)
   set(memo_lean_link_options -Wl,--gc-sections -Wl,--as-needed)
+  # The code a short run executes, laid out together, and the read-only data
+  # beside the headers (start_up_text.ld, an addition to the linker's own
+  # script): a short run takes fewer page faults. Where the linker's script
+  # lacks the sections it names (not x86-64), the programs link without it.
+  set(memo_start_up_text -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/start_up_text.ld)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${memo_start_up_text})
+  check_cxx_source_compiles("int main() { return 0; }" MEMO_LINKS_WITH_START_UP_TEXT)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(MEMO_LINKS_WITH_START_UP_TEXT)
+    list(APPEND memo_lean_link_options ${memo_start_up_text})
+  endif()
 endif()
 
 # The programs, and every program built to run beside them (the tests).
 function(memo_program target)
   target_link_options(${target} PRIVATE ${memo_program_link_options} ${memo_hardening_link_options}
                       ${memo_lean_link_options})
+  if(MEMO_LINKS_WITH_START_UP_TEXT)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/start_up_text.ld)
+  endif()
 endfunction()

@@ -163,6 +163,7 @@ argument read_typed(argument_readers& readers, const char* set, const std::strin
 
 command_line read_command_line(int argc, char** argv) {
     command_line line;
+    line.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);  // one allocation, not one per doubling
     argument_readers readers;
     for (int i = 1; i < argc; ++i) {
         std::string text = argv[i];

@@ -47,10 +47,19 @@ bool write_all(void*, const char* bytes, std::size_t size) {
 
 bool write_bytes(const char* bytes, std::size_t size) { return write_all(nullptr, bytes, size); }
 
+// The two large buffers go after every other zero-filled variable (GCC on
+// x86-64 ELF; elsewhere they stay among them): the small ones that each run
+// touches then share a page or two instead of lying past 1 MiB of buffer.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
+#define MEMO_AFTER_SMALL_ZEROS [[gnu::section(".lbss")]]
+#else
+#define MEMO_AFTER_SMALL_ZEROS
+#endif
+
 // Made on first use, for a terminal only: a file or a pipe never touches
 // its 16 KiB nor registers its end.
 terminal_text& the_terminal() {
-    static terminal_text text;
+    MEMO_AFTER_SMALL_ZEROS static terminal_text text;
     return text;
 }
 
@@ -77,8 +86,8 @@ void widen_pipe() {
 // copy its 1 MiB buffer, pages that a short run never touches otherwise.
 // Before main its constructor sets only its head (the buffer pointer into
 // its own bytes): a page of the buffer is touched only when output reaches it.
-text_output the_output;
-// Defined here, it lands beside the output's head, on a page every run touches.
+MEMO_AFTER_SMALL_ZEROS text_output the_output;
+// Among the small zero-filled variables, on a page every run touches.
 bool on_terminal = false;
 
 // What kind of file standard output is (st_mode), asked once; 0 when it is

@@ -14,7 +14,9 @@ namespace {
 
 std::string_view view(const char* from, const char* end) { return {from, static_cast<std::size_t>(end - from)}; }
 
-constexpr std::size_t reread_piece = 64 * 1024;
+// Under 64 KiB, the size from which glibc's free gives memory back to the
+// system: a short run then neither grows the heap for it nor trims it at the end.
+constexpr std::size_t reread_piece = 32 * 1024;
 
 // Each whole 8-byte word is mixed into the hash as one: a cycle or two a byte.
 void add_to_digest(content_digest& digest, std::string_view bytes) {
