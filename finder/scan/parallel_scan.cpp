@@ -10,9 +10,13 @@
 //
 // Output goes out in the order of the text: the stretch whose turn it is
 // writes straight to the output; the others keep what they find, up to a
-// bound, and wait for their turn when it is full, so memory stays bounded
-// even when every line is printed. A stretch that found nothing does not
-// wait: the turn passes over it. Stretches start small, so that their
+// bound, and once scanned hand it over and go on with another stretch: the
+// thread that brings the turn to a stretch writes what it handed over, so
+// no thread waits for a turn to write its own. A thread whose buffers are
+// all handed over waits for the oldest to come back, and a stretch that
+// fills what it may keep waits for its turn, so memory stays bounded even
+// when every line is printed. A stretch that found nothing has nothing to
+// hand over: the turn passes over it. Stretches start small, so that their
 // output fits what they may keep and the threads keep formatting at once;
 // they become large once a stretch shows its output sparse enough that a
 // large one's would fit too, and are small for good once one has had to
@@ -103,7 +107,8 @@ void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretc
     stretch_scan stretch{run, claimed.index, first.at, first.at, walk, walk.next, memory.out, memory.held};
     if (first.what == record_boundary::read_error)
         return run.turns.finish_failed(stretch.index, scan_result::read_error);
-    if (first.what == record_boundary::none) return run.turns.finish_without_boundary(stretch.index);
+    if (first.what == record_boundary::none)
+        return write_handed_at_turn(run, run.turns.finish_without_boundary(stretch.index));
     run.turns.record_start(stretch.index, stretch.start);
     platform::text_output& out = memory.out;
     platform::retarget(out, deliver, &stretch);
