@@ -82,12 +82,15 @@ constexpr unsigned most_threads = 6;
 // slower, not faster (frequent ':' through a pipe, best of 15: 194 ms with
 // the extra threads stopped, 206 ms with them on, 171 ms with 4 in all).
 constexpr unsigned threads_when_pressed = 4;
-// Stretches: four for each thread, so that a slow one does not hold the
+// Stretches: eight for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
 // Until the output is known to be sparse, and once it presses, they are an
-// eighth of that, at least a MiB.
-constexpr std::uint64_t stretches_per_thread = 4;
-constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
+// eighth of that, at least 512 KiB: a dense stretch's output then fills
+// about one output buffer, so a thread that has handed two over still has
+// one to go on with (every line printed, into /dev/null, 6 threads, best of
+// 20: 10-15% faster than with four for each thread, at least 1 MiB).
+constexpr std::uint64_t stretches_per_thread = 8;
+constexpr std::uint64_t smallest_stretch = 512u << 10, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
 
 // All the memory one thread uses, made whole before any helper starts.
