@@ -41,9 +41,11 @@
 // is noticed every few MiB even when nothing is written.
 //
 // All the memory of a run is made before its first helper thread starts,
-// and no helper allocates but the first, for the threads it starts; without
-// that memory the file is scanned on one thread. The thread that began the
-// run scans at once: the first helper starts the others.
+// and no helper allocates; without that memory the file is scanned on one
+// thread. The thread that began the run starts every helper, and then
+// scans: a first helper that started the others while it scanned held them
+// back (on 6 cores they began 1.3-10 ms into a rare-word run of 7-12 ms;
+// /s zqxj, median of 25 runs, 9.4 ms against 7.9 now).
 //
 // Near the end of the file the stretches shrink with what is left, down to
 // the small size, so that the threads run out of work together.
@@ -161,32 +163,19 @@ std::uint64_t stretch_size(std::uint64_t size, const scan_options& options, unsi
     return std::clamp(size / (threads * stretches_per_thread), smallest_stretch, largest_stretch);
 }
 
-// What the first helper does: starts the helpers after it, each with its
-// memory, as many as the system gives threads for (`others` has room for
-// them all), then works with them and waits for them.
-void start_others_and_work(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers,
-                           std::vector<std::thread>& others) {
-    for (std::size_t i = 2; i < workers.size(); ++i) {
+// The helpers, each with its memory, as many as the system gives threads
+// for (`helpers` has room for them all); false when there is none.
+bool start_helpers(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers,
+                   std::vector<std::thread>& helpers) {
+    if (workers.size() < 2 || !made_or_none([&] { helpers.reserve(workers.size()); })) return false;
+    for (std::size_t i = 1; i < workers.size(); ++i) {
         try {
-            others.emplace_back(work, std::ref(run), std::ref(*workers[i]), i);
+            helpers.emplace_back(work, std::ref(run), std::ref(*workers[i]), i);
         } catch (const std::exception&) {  // no thread, or no memory for one
             break;                         // fewer threads: the others work through the rest
         }
     }
-    work(run, *workers[1], 1);
-    for (std::thread& other : others) other.join();
-}
-
-// The first helper, which starts the others; false when there is none.
-bool start_helpers(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers, std::thread& first,
-                   std::vector<std::thread>& others) {
-    if (workers.size() < 2 || !made_or_none([&] { others.reserve(workers.size()); })) return false;
-    try {
-        first = std::thread(start_others_and_work, std::ref(run), std::ref(workers), std::ref(others));
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return !helpers.empty();
 }
 
 }  // namespace
@@ -216,12 +205,11 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     run.turns.plan_claims(
         {source.size, size, small, options.held_output, static_cast<unsigned>(workers.size()), threads_when_pressed});
-    std::thread first_helper;
-    std::vector<std::thread> other_helpers;
-    if (!start_helpers(run, workers, first_helper, other_helpers) && !alone_is_asked)
+    std::vector<std::thread> helpers;
+    if (!start_helpers(run, workers, helpers) && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     work(run, *workers.front(), 0);
-    if (first_helper.joinable()) first_helper.join();
+    for (std::thread& helper : helpers) helper.join();
     scan_result result = run.turns.result();
     if (result == scan_result::output_failed) platform::fail(out);
     return result;
