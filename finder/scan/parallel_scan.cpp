@@ -10,9 +10,13 @@
 //
 // Output goes out in the order of the text: the stretch whose turn it is
 // writes straight to the output; the others keep what they find, up to a
-// bound, and wait for their turn when it is full, so memory stays bounded
-// even when every line is printed. A stretch that found nothing does not
-// wait: the turn passes over it. Stretches start small, so that their
+// bound, and once scanned hand it over and go on with another stretch: the
+// thread that brings the turn to a stretch writes what it handed over, so
+// no thread waits for a turn to write its own. A thread whose buffers are
+// all handed over waits for the oldest to come back, and a stretch that
+// fills what it may keep waits for its turn, so memory stays bounded even
+// when every line is printed. A stretch that found nothing has nothing to
+// hand over: the turn passes over it. Stretches start small, so that their
 // output fits what they may keep and the threads keep formatting at once;
 // they become large once a stretch shows its output sparse enough that a
 // large one's would fit too, and are small for good once one has had to
@@ -37,9 +41,11 @@
 // is noticed every few MiB even when nothing is written.
 //
 // All the memory of a run is made before its first helper thread starts,
-// and no helper allocates but the first, for the threads it starts; without
-// that memory the file is scanned on one thread. The thread that began the
-// run scans at once: the first helper starts the others.
+// and no helper allocates; without that memory the file is scanned on one
+// thread. The thread that began the run starts every helper, and then
+// scans: a first helper that started the others while it scanned held them
+// back (on 6 cores they began 1.3-10 ms into a rare-word run of 7-12 ms;
+// /s zqxj, median of 25 runs, 9.4 ms against 7.9 now).
 //
 // Near the end of the file the stretches shrink with what is left, down to
 // the small size, so that the threads run out of work together.
@@ -78,12 +84,15 @@ constexpr unsigned most_threads = 6;
 // slower, not faster (frequent ':' through a pipe, best of 15: 194 ms with
 // the extra threads stopped, 206 ms with them on, 171 ms with 4 in all).
 constexpr unsigned threads_when_pressed = 4;
-// Stretches: four for each thread, so that a slow one does not hold the
+// Stretches: eight for each thread, so that a slow one does not hold the
 // others up, and between these sizes, so that each pays for its start.
 // Until the output is known to be sparse, and once it presses, they are an
-// eighth of that, at least a MiB.
-constexpr std::uint64_t stretches_per_thread = 4;
-constexpr std::uint64_t smallest_stretch = 1u << 20, largest_stretch = 16u << 20;
+// eighth of that, at least 512 KiB: a dense stretch's output then fills
+// about one output buffer, so a thread that has handed two over still has
+// one to go on with (every line printed, into /dev/null, 6 threads, best of
+// 20: 10-15% faster than with four for each thread, at least 1 MiB).
+constexpr std::uint64_t stretches_per_thread = 8;
+constexpr std::uint64_t smallest_stretch = 512u << 10, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
 
 // All the memory one thread uses, made whole before any helper starts.
@@ -103,7 +112,8 @@ void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretc
     stretch_scan stretch{run, claimed.index, first.at, first.at, walk, walk.next, memory.out, memory.held};
     if (first.what == record_boundary::read_error)
         return run.turns.finish_failed(stretch.index, scan_result::read_error);
-    if (first.what == record_boundary::none) return run.turns.finish_without_boundary(stretch.index);
+    if (first.what == record_boundary::none)
+        return write_handed_at_turn(run, run.turns.finish_without_boundary(stretch.index));
     run.turns.record_start(stretch.index, stretch.start);
     platform::text_output& out = memory.out;
     platform::retarget(out, deliver, &stretch);
@@ -153,32 +163,19 @@ std::uint64_t stretch_size(std::uint64_t size, const scan_options& options, unsi
     return std::clamp(size / (threads * stretches_per_thread), smallest_stretch, largest_stretch);
 }
 
-// What the first helper does: starts the helpers after it, each with its
-// memory, as many as the system gives threads for (`others` has room for
-// them all), then works with them and waits for them.
-void start_others_and_work(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers,
-                           std::vector<std::thread>& others) {
-    for (std::size_t i = 2; i < workers.size(); ++i) {
+// The helpers, each with its memory, as many as the system gives threads
+// for (`helpers` has room for them all); false when there is none.
+bool start_helpers(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers,
+                   std::vector<std::thread>& helpers) {
+    if (workers.size() < 2 || !made_or_none([&] { helpers.reserve(workers.size()); })) return false;
+    for (std::size_t i = 1; i < workers.size(); ++i) {
         try {
-            others.emplace_back(work, std::ref(run), std::ref(*workers[i]), i);
+            helpers.emplace_back(work, std::ref(run), std::ref(*workers[i]), i);
         } catch (const std::exception&) {  // no thread, or no memory for one
             break;                         // fewer threads: the others work through the rest
         }
     }
-    work(run, *workers[1], 1);
-    for (std::thread& other : others) other.join();
-}
-
-// The first helper, which starts the others; false when there is none.
-bool start_helpers(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers, std::thread& first,
-                   std::vector<std::thread>& others) {
-    if (workers.size() < 2 || !made_or_none([&] { others.reserve(workers.size()); })) return false;
-    try {
-        first = std::thread(start_others_and_work, std::ref(run), std::ref(workers), std::ref(others));
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return !helpers.empty();
 }
 
 }  // namespace
@@ -208,12 +205,11 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     run.turns.plan_claims(
         {source.size, size, small, options.held_output, static_cast<unsigned>(workers.size()), threads_when_pressed});
-    std::thread first_helper;
-    std::vector<std::thread> other_helpers;
-    if (!start_helpers(run, workers, first_helper, other_helpers) && !alone_is_asked)
+    std::vector<std::thread> helpers;
+    if (!start_helpers(run, workers, helpers) && !alone_is_asked)
         return scan_records_in(workers.front()->scan, mode, pattern, source, out);
     work(run, *workers.front(), 0);
-    if (first_helper.joinable()) first_helper.join();
+    for (std::thread& helper : helpers) helper.join();
     scan_result result = run.turns.result();
     if (result == scan_result::output_failed) platform::fail(out);
     return result;

@@ -159,46 +159,76 @@ void stretch_turns::end_text_at_ctrl_z(std::uint64_t index, std::uint64_t start)
     check_turns_locked();
 }
 
-void stretch_turns::hold_output(std::uint64_t index, std::uint64_t end) {
+output_to_write stretch_turns::hand_over(std::uint64_t index, std::uint64_t end, handed_output& output) {
     checked_lock hold(lock_);
     stretch_record& record = record_of_locked(index);
     record.end = end;
-    record.state = stretch_state::holding;
+    record.handed = &output;
+    output.back = false;
+    output_to_write next = come_to_rest_locked(index, stretch_state::holding);
     check_turns_locked();
+    return next;
 }
 
-// Stretch `index` has come to rest in `state`, on its own thread; if it is
-// at the turn, the turn moves on from it.
-void stretch_turns::come_to_rest_locked(std::uint64_t index, stretch_state state) {
+output_to_write stretch_turns::handed_written(const output_to_write& written) {
+    checked_lock hold(lock_);
+    stretch_record& record = record_of_locked(written.index);
+    assert(turn_ == written.index && record.handed == written.output && "only the output at the turn is written");
+    record.handed->back = true;
+    record.handed = nullptr;
+    output_to_write next = come_to_rest_locked(written.index, stretch_state::done);
+    check_turns_locked();
+    return next;
+}
+
+turn_state stretch_turns::wait_for_room(std::uint64_t index, std::uint64_t start, const handed_output& oldest) {
+    checked_lock hold(lock_);
+    while (!oldest.back && turn_of_locked(index) == turn_state::later) hold.wait(turn_passed_);
+    turn_state state = oldest.back && turn_of_locked(index) == turn_state::later ? turn_state::later
+                                                                                 : take_turn_locked(index, start);
+    check_turns_locked();
+    return state;
+}
+
+// Stretch `index` has come to rest in `state` (or handed its output over),
+// on its own thread; if it is at the turn, the turn moves on from it.
+output_to_write stretch_turns::come_to_rest_locked(std::uint64_t index, stretch_state state) {
     record_of_locked(index).state = state;
-    if (turn_ == index) settle_turn_locked();
+    return turn_ == index ? settle_turn_locked() : output_to_write{};
 }
 
-void stretch_turns::finish_done(std::uint64_t index, std::uint64_t end) {
+output_to_write stretch_turns::finish_done(std::uint64_t index, std::uint64_t end) {
     checked_lock hold(lock_);
     record_of_locked(index).end = end;
-    come_to_rest_locked(index, stretch_state::done);
+    output_to_write next = come_to_rest_locked(index, stretch_state::done);
     check_turns_locked();
+    return next;
 }
 
 void stretch_turns::finish_failed(std::uint64_t index, scan_result failure) {
     checked_lock hold(lock_);
     record_of_locked(index).failure = failure;
-    come_to_rest_locked(index, stretch_state::failed);
+    // A failed stretch at the turn stops the run there: the turn moves on to no output.
+    output_to_write none = come_to_rest_locked(index, stretch_state::failed);
+    assert(none.output == nullptr);
+    (void)none;
     check_turns_locked();
 }
 
-void stretch_turns::finish_without_boundary(std::uint64_t index) {
+output_to_write stretch_turns::finish_without_boundary(std::uint64_t index) {
     checked_lock hold(lock_);
-    come_to_rest_locked(index, stretch_state::no_boundary);
+    output_to_write next = come_to_rest_locked(index, stretch_state::no_boundary);
     check_turns_locked();
+    return next;
 }
 
 // The stretch at the turn disagrees with the text written so far about
-// the bytes at its seam: its work is dropped, and it is to be scanned again
-// from where that text ends, by the next thread to claim work.
+// the bytes at its seam: its work is dropped (an output it handed over goes
+// back unwritten), and it is to be scanned again from where that text ends,
+// by the next thread to claim work.
 void stretch_turns::scan_again_locked() {
     stretch_record& record = record_of_locked(turn_);
+    if (record.handed != nullptr) record.handed->back = true;
     stretch_record fresh{};
     fresh.start_known = true;
     fresh.start = written_to_;
@@ -227,12 +257,14 @@ bool stretch_turns::admit_to_text_locked(std::uint64_t start) {
 // What the turn does at the stretch it has reached, or whose record has just
 // changed: it passes over every stretch that is done, that covers nothing,
 // or that the text ends before, and stops at one whose thread still works
-// on it, or that is to be scanned again. A failed one fails the run there.
-// Called on the thread of the stretch at the turn, as it comes to rest.
-void stretch_turns::settle_turn_locked() {
+// on it, that is to be scanned again, or whose output, handed over, the
+// caller is then to write. A failed one fails the run there. Called on the
+// thread of the stretch at the turn, as it comes to rest.
+output_to_write stretch_turns::settle_turn_locked() {
+    output_to_write next{};
     while (!stopped_ && turn_ < claimed_ && turn_ < text_ends_before_) {
         const stretch_record& at = record_of_locked(turn_);
-        if (at.state == stretch_state::scanning || at.state == stretch_state::holding) break;
+        if (at.state == stretch_state::scanning) break;
         // Covering nothing, it must lie inside the scan before: that one's
         // boundary is past the first empty line that starts after it.
         if (at.state == stretch_state::no_boundary && written_to_ <= at.limit) {
@@ -241,6 +273,10 @@ void stretch_turns::settle_turn_locked() {
         }
         bool covers = at.state != stretch_state::no_boundary && at.start_known;
         if (covers && !admit_to_text_locked(at.start)) break;
+        if (at.state == stretch_state::holding) {
+            next = {turn_, at.handed};
+            break;
+        }
         if (at.state == stretch_state::failed) {
             stop_locked(at.failure);
             break;
@@ -249,6 +285,7 @@ void stretch_turns::settle_turn_locked() {
         ++turn_;
     }
     turn_passed_.notify_all();
+    return next;
 }
 
 void stretch_turns::stop_locked(scan_result why) {

@@ -6,11 +6,14 @@
 //
 // Ownership: the claims, the records, the turn and the text written so far
 // change only here, under `lock_`. A stretch comes to rest (done, no
-// boundary, failed) only on its own thread, and the turn moves on only when
-// the stretch at it comes to rest: so only the thread of the stretch at the
-// turn moves `turn_` and `written_to_`, whether or not that stretch took the
-// turn to write. Taking the turn (take_turn, wait_for_turn) gives the right
-// to write to the output, with no lock, until the stretch comes to rest.
+// boundary, failed) or hands its output over only on its own thread, and
+// the turn moves on only when the stretch at it comes to rest: so only the
+// thread of the stretch at the turn moves `turn_` and `written_to_`, whether
+// or not that stretch took the turn to write. Taking the turn (take_turn,
+// wait_for_turn, wait_for_room) gives the right to write to the output, with
+// no lock, until the stretch comes to rest. A stretch that hands its output
+// over does not wait for its turn: the thread that moves the turn onto it
+// writes that output (the turn stays there meanwhile) and hands it back.
 //
 // No files and no threads of its own, so a test can drive it alone. Builds
 // with assertions check the protocol's invariants after every change.
@@ -21,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "finder/scan/checked_mutex.h"
 #include "finder/scan/scan_types.h"
@@ -31,11 +36,26 @@ namespace finder {
 // records are a ring made before the threads start.
 inline constexpr std::uint64_t stretches_ahead = 64;
 
+// What a scanned stretch found before its turn, handed over to be written
+// in its turn by whichever thread brings the turn there: its filled output
+// buffers, in order. Its thread leaves it alone until it is handed back.
+struct handed_output {
+    std::vector<std::pair<char*, std::size_t>> pieces;
+    bool back = true;  // written or dropped: its thread may use the buffers again (under the turns' lock)
+};
+
+// A handed-over output that is now at the turn, for the caller to write,
+// and then to report written; none when `output` is null.
+struct output_to_write {
+    std::uint64_t index = 0;
+    const handed_output* output = nullptr;
+};
+
 // Where a claimed stretch stands. The turn waits at the first two and
 // passes over the others.
 enum class stretch_state {
     scanning,     // its thread scans it
-    holding,      // scanned; its thread waits for the turn to write what it found
+    holding,      // scanned, its output handed over: written by the thread that brings the turn to it
     done,         // scanned [start, end), and nothing is left to write
     no_boundary,  // no record starts in it: it covers nothing, the scan before it runs on through it
     failed,       // a read failed or memory ran out in it: the run fails if it is part of the text
@@ -50,6 +70,7 @@ struct stretch_record {
     std::uint64_t limit = 0;  // where its share of the file ends: its first boundary starts before it
     std::uint64_t admitted_start = 0;
     scan_result failure = scan_result::ok;
+    handed_output* handed = nullptr;  // while holding
 };
 
 enum class turn_state { now, later, never };
@@ -120,17 +141,30 @@ public:
     // otherwise once it is admitted.
     void end_text_at_ctrl_z(std::uint64_t index, std::uint64_t start) MEMO_EXCLUDES(lock_);
 
-    // Stretch `index` is scanned to `end` and waits for its turn to write what it holds.
-    void hold_output(std::uint64_t index, std::uint64_t end) MEMO_EXCLUDES(lock_);
+    // Stretch `index` is scanned to `end` and hands over what it holds, to
+    // be written in its turn; its thread goes on at once. Where the turn
+    // moves on to a handed-over output, the caller is to write it.
+    [[nodiscard]] output_to_write hand_over(std::uint64_t index, std::uint64_t end, handed_output& output)
+        MEMO_EXCLUDES(lock_);
+    // The caller has written `written` (or failed to, and stopped the run):
+    // its stretch is done, its buffers go back, and the turn moves on.
+    [[nodiscard]] output_to_write handed_written(const output_to_write& written) MEMO_EXCLUDES(lock_);
     // Stretch `index` is scanned to `end` with nothing left to write: the
     // turn passes over it. These three bring a stretch to rest; if it is at
     // the turn, the turn moves on from it.
-    void finish_done(std::uint64_t index, std::uint64_t end) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] output_to_write finish_done(std::uint64_t index, std::uint64_t end) MEMO_EXCLUDES(lock_);
     // Its scan failed. That fails the run once the turn reaches it, unless
     // the text ends before it or it is scanned again.
     void finish_failed(std::uint64_t index, scan_result failure) MEMO_EXCLUDES(lock_);
     // It has no boundary: the turn passes over it.
-    void finish_without_boundary(std::uint64_t index) MEMO_EXCLUDES(lock_);
+    [[nodiscard]] output_to_write finish_without_boundary(std::uint64_t index) MEMO_EXCLUDES(lock_);
+
+    // Stretch `index`, scanned from `start`, needs a free buffer that
+    // `oldest` (its thread's earliest output handed over) holds: waits until
+    // that comes back (`later`) or the stretch's turn comes (taken: `now`)
+    // or never will.
+    [[nodiscard]] turn_state wait_for_room(std::uint64_t index, std::uint64_t start, const handed_output& oldest)
+        MEMO_EXCLUDES(lock_);
 
     // A failure: every thread stops, the first failure is the run's.
     void stop(scan_result why) MEMO_EXCLUDES(lock_);
@@ -156,10 +190,10 @@ private:
     turn_state turn_of_locked(std::uint64_t index) const MEMO_REQUIRES(lock_);
     turn_state take_turn_locked(std::uint64_t index, std::uint64_t start) MEMO_REQUIRES(lock_);
     void end_text_before_locked(std::uint64_t index) MEMO_REQUIRES(lock_);
-    void come_to_rest_locked(std::uint64_t index, stretch_state state) MEMO_REQUIRES(lock_);
+    output_to_write come_to_rest_locked(std::uint64_t index, stretch_state state) MEMO_REQUIRES(lock_);
     void scan_again_locked() MEMO_REQUIRES(lock_);
     bool admit_to_text_locked(std::uint64_t start) MEMO_REQUIRES(lock_);
-    void settle_turn_locked() MEMO_REQUIRES(lock_);
+    output_to_write settle_turn_locked() MEMO_REQUIRES(lock_);
     void stop_locked(scan_result why) MEMO_REQUIRES(lock_);
     void check_turns_locked() MEMO_REQUIRES(lock_);
 

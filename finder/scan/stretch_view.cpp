@@ -41,14 +41,28 @@ std::ptrdiff_t read_in_run_at(void* context, std::uint64_t offset, char* into, s
     return read_in_run(*static_cast<parallel_run*>(context), offset, into, capacity);
 }
 
-// The stretch holds the turn: its bytes go straight to the output.
-bool write_out(stretch_scan& stretch, const char* bytes, std::size_t size) {
-    parallel_run& run = stretch.run;
-    assert(stretch.holds_turn &&
-           run.turns.at_turn_unlocked(stretch.index));  // the ownership rule: no other thread writes
+// Bytes of stretch `index`, which is at the turn, straight to the output.
+bool write_at_turn(parallel_run& run, std::uint64_t index, const char* bytes, std::size_t size) {
+    assert(run.turns.at_turn_unlocked(index));  // the ownership rule: no other thread writes
+    (void)index;
     if (platform::write_through(run.out, bytes, size)) return true;
     run.turns.stop(scan_result::output_failed);
     return false;
+}
+
+// The stretch holds the turn: its bytes go straight to the output.
+bool write_out(stretch_scan& stretch, const char* bytes, std::size_t size) {
+    assert(stretch.holds_turn);
+    return write_at_turn(stretch.run, stretch.index, bytes, size);
+}
+
+// The thread's oldest output handed over has come back: its buffers are free.
+void take_back_oldest(held_output& held) {
+    handed_output& oldest = held.handed[held.oldest_handed];
+    for (auto piece : oldest.pieces) held.free.push_back(piece.first);  // within the capacity reserved
+    oldest.pieces.clear();
+    held.oldest_handed = (held.oldest_handed + 1) % held.handed.size();
+    --held.handed_count;
 }
 
 // Takes the turn once it has come, where the stretch continues the text.
@@ -67,7 +81,8 @@ bool wait_for_turn(stretch_scan& stretch) {
 
 // Whether the stretch may write now, waiting for its turn when what it may
 // keep is full (which shrinks the claims after it); false when its output
-// will never be written.
+// will never be written. Where only no buffer is free, it waits for its
+// thread's oldest output handed over to come back, or for its turn.
 bool may_write(stretch_scan& stretch, std::size_t size) {
     if (stretch.holds_turn) return !stretch.run.turns.stopped();
     switch (take_turn(stretch)) {
@@ -75,8 +90,16 @@ bool may_write(stretch_scan& stretch, std::size_t size) {
         case turn_state::now: return true;
         case turn_state::later: break;
     }
-    const held_output& held = stretch.held;
-    if (held.bytes + size <= stretch.run.options.held_output && !held.free.empty()) return true;
+    held_output& held = stretch.held;
+    bool fits = held.bytes + size <= stretch.run.options.held_output;
+    while (fits && held.free.empty() && held.handed_count > 0) {
+        switch (stretch.run.turns.wait_for_room(stretch.index, stretch.start, held.handed[held.oldest_handed])) {
+            case turn_state::never: return false;
+            case turn_state::now: stretch.holds_turn = true; return true;
+            case turn_state::later: take_back_oldest(held); break;
+        }
+    }
+    if (fits && !held.free.empty()) return true;
     stretch.run.turns.shrink_claims();
     return wait_for_turn(stretch);
 }
@@ -168,6 +191,8 @@ bool make_held_output(held_output& held, std::unique_ptr<char[]>& storage, std::
     if (!made_or_none([&] {
             held.pieces.reserve(count);
             held.free.reserve(count + 1);
+            held.handed.resize(count + 1);
+            for (handed_output& handed : held.handed) handed.pieces.reserve(count);
         }))
         return false;
     for (std::size_t i = 0; i < count; ++i) held.free.push_back(storage.get() + i * platform::output_buffer_size);
@@ -208,13 +233,25 @@ boundary_walk end_walk(const parallel_run& run, std::uint64_t start, std::uint64
 
 text_source stretch_source(stretch_scan& stretch) { return {read_stretch, &stretch, read_stretch_at, 0}; }
 
+void write_handed_at_turn(parallel_run& run, output_to_write next) {
+    while (next.output != nullptr) {
+        bool written = true;
+        for (auto [bytes, size] : next.output->pieces) written = written && write_at_turn(run, next.index, bytes, size);
+        next = run.turns.handed_written(next);
+    }
+}
+
 void finish_scanned(stretch_scan& stretch) {
     stretch_turns& turns = stretch.run.turns;
-    if (!stretch.held.pieces.empty() && !stretch.holds_turn) {
-        turns.hold_output(stretch.index, stretch.at);
-        if (!wait_for_turn(stretch) || !write_held(stretch)) return;
-    }
-    turns.finish_done(stretch.index, stretch.at);
+    held_output& held = stretch.held;
+    if (held.pieces.empty()) return write_handed_at_turn(stretch.run, turns.finish_done(stretch.index, stretch.at));
+    // Its buffers (a pointer swap, no copy) go to the next place in the
+    // ring, where the held pieces of the next stretch take their place.
+    assert(!stretch.holds_turn && held.handed_count < held.handed.size());
+    handed_output& handed = held.handed[(held.oldest_handed + held.handed_count++) % held.handed.size()];
+    handed.pieces.swap(held.pieces);
+    held.bytes = 0;
+    write_handed_at_turn(stretch.run, turns.hand_over(stretch.index, stretch.at, handed));
 }
 
 }  // namespace finder

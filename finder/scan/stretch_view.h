@@ -33,13 +33,19 @@ struct parallel_run {
     std::atomic<std::uint64_t> read_bytes{0};
 };
 
-// What a stretch keeps of its output until its turn: the output buffers it
-// filled, in the order of the text, taken whole instead of copied, and the
-// free ones that take their place. All are made before the threads start.
+// What a thread's stretches keep of their output until their turn: the
+// output buffers the one it scans has filled, in the order of the text,
+// taken whole instead of copied; those of the stretches it has scanned and
+// handed over, oldest first; and the free ones. All are made before the
+// threads start.
 struct held_output {
     std::vector<std::pair<char*, std::size_t>> pieces;  // filled, in order
     std::vector<char*> free;
     std::size_t bytes = 0;  // in `pieces`
+    // A ring: each handed-over output holds a buffer at least, and the
+    // thread's output one more, so there are never more than there are buffers.
+    std::vector<handed_output> handed;
+    std::size_t oldest_handed = 0, handed_count = 0;
 };
 
 // Room for `held_output` bytes held, in buffers of the output's size; false
@@ -77,8 +83,14 @@ boundary_walk end_walk(const parallel_run& run, std::uint64_t start, std::uint64
 text_source stretch_source(stretch_scan& stretch);
 [[nodiscard]] bool deliver(void* context, const char* bytes, std::size_t size);
 
+// Writes each output handed over that the turn comes to, for as long as it
+// comes to one: the thread that brings the turn there writes it, and the
+// thread that scanned it goes on with other stretches meanwhile.
+void write_handed_at_turn(parallel_run& run, output_to_write next);
+
 // The stretch is scanned: with nothing held it is done at once, and the
-// turn passes over it when it comes; what it holds it writes in its turn.
+// turn passes over it when it comes; what it holds it hands over, to be
+// written in its turn.
 void finish_scanned(stretch_scan& stretch);
 
 }  // namespace finder

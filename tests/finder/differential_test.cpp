@@ -594,6 +594,34 @@ TEST(differential_test, a_departed_reader_stops_a_silent_run) {
     }
 }
 
+// A write that fails stops every thread and their reads, and fails the
+// run, whichever thread writes it: the one whose stretch is at the turn, or
+// the one that brings the turn to a stretch scanned before it and writes
+// what that stretch handed over (the last write, often). Before the stop
+// each thread reads at most the few stretches its buffers let it hold.
+TEST(differential_test, a_failed_write_stops_every_thread) {
+    std::mt19937 rng(8);
+    std::string text;
+    while (text.size() < (24u << 20)) text += random_memo(rng);
+    test_support::scan_setup setup{.options = {.parallel_from = test_support::always_parallel,
+                                               .stretch_size = std::uint64_t{1} << 20,
+                                               .threads = 3}};
+    const std::uint64_t whole = test_support::scan_bytes(scan_mode::string, "", text, setup).out.size();
+    for (std::uint64_t fails_past :
+         {std::uint64_t{0}, (std::uint64_t{1} << 20) + 17, whole - 1, whole - 1, whole - 1}) {
+        SCOPED_TRACE(fails_past);
+        std::atomic<std::uint64_t> read{0};
+        setup.reader.bytes_read = &read;
+        setup.output_fails_past = fails_past;
+        auto got = test_support::scan_bytes(scan_mode::string, "", text, setup);
+        EXPECT_EQ(got.result, finder::scan_result::output_failed);
+        EXPECT_LE(got.out.size(), fails_past);
+        if (fails_past < whole / 2) {
+            EXPECT_LT(read.load(), text.size() / 2);
+        }
+    }
+}
+
 // A long line that matches is read again to be printed. Where the file has
 // shrunk since, and no longer holds the line so far, the text ends before
 // the line: nothing of it is written, on either path.

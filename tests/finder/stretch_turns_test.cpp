@@ -27,7 +27,7 @@ void claim_all(stretch_turns& turns, std::uint64_t size) {
 // Stretch `index` of `turns` has scanned from `start` to `end` with nothing left to write.
 void done_in(stretch_turns& turns, std::uint64_t index, std::uint64_t start, std::uint64_t end) {
     turns.record_start(index, start);
-    turns.finish_done(index, end);
+    EXPECT_EQ(turns.finish_done(index, end).output, nullptr);  // nothing was handed over
 }
 
 // Three stretches claimed, [0, 100), [100, 200) and [200, 300), the first
@@ -120,6 +120,50 @@ TEST_F(turns_test, a_stretch_that_disagrees_with_the_scan_before_is_scanned_agai
     EXPECT_EQ(now().written_to, 230u);
 }
 
+// A stretch that found output before its turn hands it over and goes on:
+// the thread that brings the turn to it gets it to write, the turn waits
+// there until it is written, and only then do its buffers come back.
+TEST_F(turns_test, output_handed_over_is_written_by_the_thread_that_brings_the_turn) {
+    finder::handed_output first, second;
+    turns.record_start(1, 120);
+    EXPECT_EQ(turns.hand_over(1, 230, first).output, nullptr);  // not at the turn: its thread goes on
+    turns.record_start(2, 230);
+    EXPECT_EQ(turns.hand_over(2, 300, second).output, nullptr);
+    EXPECT_FALSE(first.back);
+    finder::output_to_write next = turns.finish_done(0, 120);
+    ASSERT_EQ(next.output, &first);
+    EXPECT_EQ(next.index, 1u);
+    EXPECT_EQ(now().turn, 1u);  // held at the stretch until its output is written
+    EXPECT_EQ(take_turn(2, 230), turn_state::later);
+    next = turns.handed_written(next);
+    EXPECT_TRUE(first.back);
+    ASSERT_EQ(next.output, &second);
+    EXPECT_EQ(turns.handed_written(next).output, nullptr);
+    EXPECT_TRUE(second.back);
+    EXPECT_EQ(now().turn, 3u);
+    EXPECT_EQ(now().written_to, 300u);
+}
+
+// Handed over from a start the text written so far does not reach, the
+// output is dropped unwritten (its buffers come back) and the stretch is
+// scanned again; a stretch waiting for room takes its turn once it comes.
+TEST_F(turns_test, output_handed_over_that_does_not_continue_the_text_comes_back_unwritten) {
+    finder::handed_output handed;
+    turns.record_start(1, 120);
+    EXPECT_EQ(turns.hand_over(1, 230, handed).output, nullptr);
+    EXPECT_EQ(turns.finish_done(0, 130).output, nullptr);
+    EXPECT_TRUE(handed.back);
+    EXPECT_TRUE(now().rescan_pending);
+    turns.record_start(2, 230);
+    EXPECT_EQ(turns.wait_for_room(2, 230, handed), turn_state::later);  // its thread may hold again
+    claimed_stretch again{};
+    ASSERT_TRUE(turns.claim(0, again));
+    done(1, 130, 230);
+    finder::handed_output still_out;
+    still_out.back = false;
+    EXPECT_EQ(turns.wait_for_room(2, 230, still_out), turn_state::now);
+}
+
 TEST_F(turns_test, a_stretch_at_the_turn_that_does_not_continue_the_text_never_writes) {
     done(0, 0, 130);
     EXPECT_EQ(take_turn(1, 120), turn_state::never);
@@ -132,7 +176,7 @@ TEST_F(turns_test, a_stretch_at_the_turn_that_does_not_continue_the_text_never_w
 // is past the first empty line after the stretch: one that ends inside it
 // disagrees.
 TEST_F(turns_test, a_stretch_without_a_boundary_is_passed_over_only_inside_the_scan_before) {
-    turns.finish_without_boundary(1);
+    EXPECT_EQ(turns.finish_without_boundary(1).output, nullptr);
     done(2, 230, 300);
     done(0, 0, 230);
     EXPECT_EQ(now().turn, 3u);
@@ -140,7 +184,7 @@ TEST_F(turns_test, a_stretch_without_a_boundary_is_passed_over_only_inside_the_s
 
     stretch_turns inside;
     claim_all(inside, 200);
-    inside.finish_without_boundary(1);
+    EXPECT_EQ(inside.finish_without_boundary(1).output, nullptr);
     done_in(inside, 0, 0, 150);
     EXPECT_EQ(inside.snapshot().turn, 1u);
     EXPECT_TRUE(inside.snapshot().rescan_pending);
@@ -162,8 +206,9 @@ TEST_F(turns_test, the_end_of_the_file_in_a_stretch_ends_the_text_after_it) {
 // to rest (finished twice, say) takes no other step.
 TEST_F(turns_test, a_stretch_at_rest_takes_no_other_step) {
     done(1, 120, 230);
-    EXPECT_DEATH(turns.finish_without_boundary(1), "legal steps");
-    EXPECT_DEATH(turns.hold_output(1, 230), "legal steps");
+    EXPECT_DEATH((void)turns.finish_without_boundary(1), "legal steps");
+    finder::handed_output handed;
+    EXPECT_DEATH((void)turns.hand_over(1, 230, handed), "legal steps");
     EXPECT_DEATH(turns.finish_failed(1, scan_result::read_error), "legal steps");
 }
 #endif

@@ -130,6 +130,9 @@ bool append_to_string(void* context, const char* bytes, std::size_t size) {
 // The scan's output: the first bytes written let the held reads go.
 bool append_to_reader(void* context, const char* bytes, std::size_t size) {
     auto* reader = static_cast<piece_reader*>(context);
+    if (size >
+        reader->setup.output_fails_past - std::min<std::uint64_t>(reader->out->size(), reader->setup.output_fails_past))
+        return false;
     reader->out->append(bytes, size);
     if (size > 0) give_held_bytes(*reader);
     return true;

@@ -73,6 +73,8 @@ struct scan_setup {
     finder::scan_options options{.parallel_from = never_parallel};
     file_faults faults{};
     platform::gone_fn output_gone = nullptr;  // the output's probe for a departed reader
+    // A full disk: a write that would take the output past this many bytes fails, and writes nothing.
+    std::uint64_t output_fails_past = UINT64_MAX;
 };
 
 // Whether the setup scans in stretches, whatever the text's size: it asks
