@@ -173,57 +173,11 @@ const char* print_one_line(line_scan& s, const char* from, const char* end) {
 }
 
 #if defined(__SSE2__)
-// The same for the lines of a record after its title, as long as the output
-// buffer has room: each line is copied into place 16 bytes at a time as its
-// line feed is looked for, so its bytes are read once, and the stamp, the
-// blank and the CR LF are put around it. A piece may run past the line's
-// end, in the buffer and in the block, never past either's end. Returns the
-// start of the first line left to write: a title, or one that may not fit.
-const char* print_lines_in_room(line_scan& s, const char* from, const char* end) {
-    platform::text_output& out = s.out;
-    const __m128i feeds = _mm_set1_epi8(line_feed);
-    char* to = out.buffer + out.used;
-    // A piece stored at `p` leaves room at p + 16 for the CR LF, and the buffer never full.
-    const char* const last_piece = out.buffer + platform::output_buffer_size - 32;
-    while (s.state.in_record && end - from >= 16) {
-        char* line_to = to + s.state.title_size + 1;
-        const char* at = from;
-        int feed_bits = 0;
-        for (;; at += 16) {
-            char* piece_to = line_to + (at - from);
-            if (end - at < 16 || piece_to > last_piece) {
-                out.used = static_cast<std::size_t>(to - out.buffer);
-                return from;
-            }
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(piece_to), bytes);
-            if ((feed_bits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feeds))) != 0) break;
-        }
-        const char* lf = at + std::countr_zero(static_cast<unsigned>(feed_bits));
-        std::size_t size = line_content(from, lf).size();
-        from = lf + 1;
-        if (size == 0) {
-            out.used = static_cast<std::size_t>(to - out.buffer);
-            end_record(s);
-            to = out.buffer + out.used;
-            continue;
-        }
-        copy_stamp(to, {s.state.title, s.state.title_size});
-        line_to[-1] = ' ';
-        line_to[size] = '\r';
-        line_to[size + 1] = '\n';
-        to = line_to + size + 2;
-    }
-    out.used = static_cast<std::size_t>(to - out.buffer);
-    return from;
-}
-#endif
-
-#if defined(__SSE2__)
-// A pattern that hits most lines is not searched for line by line: its lines
-// are walked as the empty pattern's are, each copied into place as it is
-// looked at for its line feed and for the pattern, and kept where it holds a
-// hit. Entered where a hit lies this close past the line before it, and left
+// String mode, clean lines in bulk where every line or most lines hit: the
+// lines are found from bit masks of 64-byte windows (a bit for each line
+// feed, and for each place where the pattern may start), with no loop over
+// a line's bytes, and a line kept is copied into place behind its stamp.
+// Entered where a hit lies this close past the line before it, and left
 // where this many bytes went by since the last line kept.
 constexpr std::ptrdiff_t dense_hit = 256;
 constexpr std::ptrdiff_t sparse_gap = 512;
@@ -238,183 +192,189 @@ bool walks_dense_hits(const line_scan& s) {
            s.pattern.forms == nullptr && !s.pattern.finds_nothing;
 }
 
-// The walk's step: 32 bytes, two vectors, which hold most lines whole.
-constexpr std::ptrdiff_t step = 32;
+// Every line hits (the empty pattern), a one-byte pattern, or a longer one
+// filtered by its two rarest bytes and compared where both stand.
+enum class walk_kind { every_line, one_byte, two_or_more };
 
-struct step_bytes {
-    __m128i low, high;
-};
-
-step_bytes load_step(const char* at) {
-    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16))};
-}
-
-// A bit for each byte of the step that equals each byte of `of`.
-unsigned equal_bits(step_bytes bytes, __m128i of) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes.low, of))) |
-           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes.high, of))) << 16;
-}
+constexpr std::ptrdiff_t window = 64;
+// Past a window the walk reads at most this much: a line's first copy, the
+// two bytes' tests and the compare at a place inside it.
+constexpr std::ptrdiff_t window_slack = 32;
 
 // The pattern and the two bytes that the walk tests at each place, the
-// search's rarest two at their offsets (a one-byte pattern's byte twice).
-// Past a step the walk reads `tail` more bytes for them and the compare.
+// search's rarest two at their offsets.
 struct pattern_heads {
     std::string_view bytes;
     __m128i first, second;
     std::size_t first_offset, second_offset;
-    std::ptrdiff_t tail;
 };
 
 pattern_heads heads_of(const prepared_pattern& pattern) {
     std::string_view bytes = pattern.bytes;
-    return {bytes,
-            _mm_set1_epi8(bytes[pattern.rare_offset]),
-            _mm_set1_epi8(bytes[pattern.second_offset]),
-            pattern.rare_offset,
-            pattern.second_offset,
-            static_cast<std::ptrdiff_t>(bytes.size()) - 1};
+    if (bytes.empty()) return {bytes, _mm_setzero_si128(), _mm_setzero_si128(), 0, 0};
+    return {bytes, _mm_set1_epi8(bytes[pattern.rare_offset]), _mm_set1_epi8(bytes[pattern.second_offset]),
+            pattern.rare_offset, pattern.second_offset};
 }
 
-// The first hit among `candidates`, the places in the step at `at` that
-// hold both bytes, or nullptr: there the rest is compared. The pattern
-// holds no CR or line feed, so a hit lies inside its line's content.
-template <bool one_byte>
-const char* first_hit(const pattern_heads& p, unsigned candidates, const char* at) {
-    for (; candidates != 0; candidates &= candidates - 1) {
-        const char* c = at + std::countr_zero(candidates);
-        if (one_byte || p.bytes.size() == 2 || std::memcmp(c, p.bytes.data(), p.bytes.size()) == 0) return c;
-    }
-    return nullptr;
+__m128i load_piece(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+void store_piece(char* to, __m128i bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes); }
+
+std::uint64_t equal_bits(__m128i bytes, __m128i of, int piece) {
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of)));
+    return static_cast<std::uint64_t>(bits) << (16 * piece);
 }
 
-// The places in the step at `at` (its bytes: `bytes`) that may start a hit,
-// before its first line feed.
-template <bool one_byte>
-unsigned candidate_bits(const pattern_heads& p, const char* at, step_bytes bytes, unsigned feed_bits) {
-    unsigned before_feed = (feed_bits & -feed_bits) - 1;
-    if (one_byte) return equal_bits(bytes, p.first) & before_feed;
-    return equal_bits(load_step(at + p.first_offset), p.first) & equal_bits(load_step(at + p.second_offset), p.second) &
-           before_feed;
-}
-
-// A title line at `from`, a step and the tail before `end`: its stamp saved and
-// printed at `to` where a hit lies inside it. Returns the next line's start.
-template <bool one_byte>
-const char* walk_title(line_scan& s, const pattern_heads& p, char*& to, const char* from, const char* end) {
-    step_bytes bytes = load_step(from);
-    const __m128i feeds = _mm_set1_epi8(line_feed);
-    unsigned feed_bits = equal_bits(bytes, feeds);
-    // A hit must end inside the stamp: only its first bytes can start one.
-    unsigned starts = p.bytes.size() > date_stamp_width ? 0 : (1u << (date_stamp_width - p.bytes.size() + 1)) - 1;
-    const char* hit = first_hit<one_byte>(p, candidate_bits<one_byte>(p, from, bytes, feed_bits) & starts, from);
-    const char* lf = feed_bits != 0 ? from + std::countr_zero(feed_bits) : near_line_end(from + step, end);
-    std::string_view line = line_content(from, lf);
-    if (line.empty()) {
-        s.state = record_state{};
-        return lf + 1;
-    }
-    save_title(s.state, line);
-    std::string_view stamp{s.state.title, s.state.title_size};
-    if (hit == nullptr || static_cast<std::size_t>(hit - from) + p.bytes.size() > stamp.size()) return lf + 1;
-    to = copy_stamp(to, stamp);
-    *to++ = ' ';
-    to = copy_stamp(to, stamp);
-    to[0] = '\r';
-    to[1] = '\n';
-    to += 2;
-    return lf + 1;
-}
-
-void store_step(char* to, step_bytes bytes) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes.low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), bytes.high);
-}
-
-// Where a line's steps may go: a step may start at `steps_end` at most, and
-// before the line's first hit at `search_end` at most.
-struct step_limits {
-    const char* steps_end;
-    const char* search_end;
+// One window's masks: `feeds` and `starts` keep only the bits past the
+// lines already taken.
+struct walk_window {
+    const char* base;
+    std::uint64_t feeds, starts;
 };
 
-// A line of a record from `from`, copied to `line_to` a step at a time up
-// to its line feed, which is returned, with its first hit in `hit` (or
-// nullptr); nullptr where a step would pass the limits first.
-template <bool one_byte>
-const char* copy_record_line(const pattern_heads& p, step_limits limits, const char* from, char* line_to,
-                             const char*& hit) {
+template <walk_kind kind>
+walk_window load_window(const pattern_heads& p, const char* at) {
     const __m128i feeds = _mm_set1_epi8(line_feed);
-    unsigned feed_bits = 0;
-    const char* at = from;
-    for (;; at += step) {
-        if (at > limits.search_end) return nullptr;
-        step_bytes bytes = load_step(at);
-        store_step(line_to + (at - from), bytes);
-        feed_bits = equal_bits(bytes, feeds);
-        unsigned candidates = candidate_bits<one_byte>(p, at, bytes, feed_bits);
-        if (candidates != 0 && (hit = first_hit<one_byte>(p, candidates, at)) != nullptr) break;
-        if (feed_bits != 0) return at + std::countr_zero(feed_bits);
+    walk_window w{at, 0, 0};
+    for (int piece = 0; piece < 4; ++piece) {
+        __m128i bytes = load_piece(at + 16 * piece);
+        w.feeds |= equal_bits(bytes, feeds, piece);
+        if constexpr (kind == walk_kind::one_byte) w.starts |= equal_bits(bytes, p.first, piece);
+        if constexpr (kind == walk_kind::two_or_more)
+            w.starts |= equal_bits(load_piece(at + 16 * piece + p.first_offset), p.first, piece) &
+                        equal_bits(load_piece(at + 16 * piece + p.second_offset), p.second, piece);
     }
-    while (feed_bits == 0) {
-        at += step;
-        if (at > limits.steps_end) return nullptr;
-        step_bytes bytes = load_step(at);
-        store_step(line_to + (at - from), bytes);
-        feed_bits = equal_bits(bytes, feeds);
-    }
-    return at + std::countr_zero(feed_bits);
+    return w;
 }
 
-// String mode, clean lines from `from` while hits are dense and the output
-// buffer has room: print_lines_in_room's walk, which keeps only the lines
-// with a hit and takes titles and empty lines too. Returns the start of the
-// first line left: one that may not fit, one too near `end` for a step, or,
-// with `s.dense` cleared, one for the search to take on.
-template <bool one_byte>
-const char* print_hit_lines_in_room(line_scan& s, const char* from, const char* end) {
+// Whether one of the places `starts` (bits from `base`) starts a hit: the
+// pattern holds no CR or line feed, so a hit before a line feed lies inside
+// its line's content. A two-byte pattern's both bytes were tested.
+template <walk_kind kind>
+bool holds_hit(const pattern_heads& p, std::uint64_t starts, const char* base) {
+    if constexpr (kind != walk_kind::two_or_more) return starts != 0;
+    for (; starts != 0; starts &= starts - 1)
+        if (p.bytes.size() == 2 || std::memcmp(base + std::countr_zero(starts), p.bytes.data(), p.bytes.size()) == 0)
+            return true;
+    return false;
+}
+
+// Whether a hit lies inside the stamp of `title_size` bytes at `title`.
+template <walk_kind kind>
+bool stamp_holds_hit(const pattern_heads& p, const char* title, std::size_t title_size) {
+    if constexpr (kind == walk_kind::every_line) return true;
+    if (p.bytes.size() > title_size) return false;
+    auto starts = static_cast<std::uint64_t>((1u << (title_size - p.bytes.size() + 1)) - 1);
+    if constexpr (kind == walk_kind::one_byte) starts &= equal_bits(load_piece(title), p.first, 0);
+    if constexpr (kind == walk_kind::two_or_more)
+        starts &= equal_bits(load_piece(title + p.first_offset), p.first, 0) &
+                  equal_bits(load_piece(title + p.second_offset), p.second, 0);
+    return holds_hit<kind>(p, starts, title);
+}
+
+// The record's stamp and the blank after it as one piece, stored before each
+// line kept; the line's copy overwrites what lies past the blank.
+__m128i stamp_piece(const record_state& state) {
+    char piece[16] = {};
+    copy_stamp(piece, {state.title, state.title_size});
+    piece[state.title_size] = ' ';
+    return load_piece(piece);
+}
+
+// The line [from, from + size) at `to`, a piece at a time; the first two
+// pieces are copied whatever the size.
+void copy_walked_line(char* to, const char* from, std::ptrdiff_t size) {
+    store_piece(to, load_piece(from));
+    store_piece(to + 16, load_piece(from + 16));
+    for (std::ptrdiff_t at = 32; at < size; at += 16) store_piece(to + at, load_piece(from + at));
+}
+
+char* put_cr_lf(char* to) {
+    to[0] = '\r';
+    to[1] = '\n';
+    return to + 2;
+}
+
+// The walk's place: the line start, where the output goes, and the record.
+struct walk_place {
+    const char* from;
+    char* to;
+    record_state& state;
+    __m128i stamp;
+};
+
+// One line [w.from, lf) taken by the walk; `hit` says a hit starts in it.
+template <walk_kind kind>
+void take_walked_line(const pattern_heads& p, walk_place& w, const char* lf, bool hit) {
+    std::size_t size = line_content(w.from, lf).size();
+    if (size == 0) {
+        w.state = record_state{};
+    } else if (!w.state.in_record) {
+        // A title is searched only in its date stamp, and printed as it.
+        save_title(w.state, {w.from, size});
+        w.stamp = stamp_piece(w.state);
+        if (stamp_holds_hit<kind>(p, w.from, w.state.title_size)) {
+            store_piece(w.to, w.stamp);
+            store_piece(w.to + w.state.title_size + 1, w.stamp);
+            w.to = put_cr_lf(w.to + 2 * w.state.title_size + 1);
+        }
+    } else if (kind == walk_kind::every_line || hit) {
+        store_piece(w.to, w.stamp);
+        char* line_to = w.to + w.state.title_size + 1;
+        copy_walked_line(line_to, w.from, static_cast<std::ptrdiff_t>(size));
+        w.to = put_cr_lf(line_to + size);
+    }
+    w.from = lf + 1;
+}
+
+// The clean lines from `from` while the output buffer has room and, for a
+// pattern, hits are dense. Returns the start of the first line left: one
+// too near `end` for a window, one that may not fit, or, with `s.dense`
+// cleared, one for the search to take on.
+template <walk_kind kind>
+const char* walk_lines_in_room(line_scan& s, const char* from, const char* end) {
+    if (end - from < window + window_slack) return from;
     platform::text_output& out = s.out;
     const pattern_heads heads = heads_of(s.pattern);
-    char* to = out.buffer + out.used;
-    // A step stored at `p` leaves room past it for the CR LF, and the buffer never full.
-    const char* const last_step = out.buffer + platform::output_buffer_size - 2 * step;
+    const char* const last_window = end - window - window_slack;
+    // A line kept from `to` leaves its size and this much unused, and the buffer never full.
+    const char* const room_end = out.buffer + platform::output_buffer_size - 64;
+    walk_place place{from, out.buffer + out.used, s.state, s.state.in_record ? stamp_piece(s.state) : __m128i{}};
     const char* kept_end = from;
-    for (;;) {
-        char* line_to = to + s.state.title_size + 1;
-        std::ptrdiff_t reach = std::min(end - step - (one_byte ? 0 : heads.tail) - from, last_step - line_to);
-        bool sparse = from - kept_end > sparse_gap;
-        if (reach < 0 || sparse) {
+    walk_window w = load_window<kind>(heads, from);
+    for (bool hit = false;; hit = false) {
+        while (w.feeds == 0) {
+            hit = hit || holds_hit<kind>(heads, w.starts, w.base);
+            bool sparse = kind != walk_kind::every_line && w.base - kept_end > sparse_gap;
+            if (sparse || w.base + window > last_window) {
+                s.dense = !sparse;
+                out.used = static_cast<std::size_t>(place.to - out.buffer);
+                return place.from;
+            }
+            w = load_window<kind>(heads, w.base + window);
+        }
+        const char* lf = w.base + std::countr_zero(w.feeds);
+        bool sparse = kind != walk_kind::every_line && place.from - kept_end > sparse_gap;
+        if (sparse || place.to + (lf - place.from) > room_end) {
             s.dense = !sparse;
             break;
         }
-        if (!s.state.in_record) {
-            char* before = to;
-            from = walk_title<one_byte>(s, heads, to, from, end);
-            if (to != before) kept_end = from;
-            continue;
-        }
-        step_limits limits{from + reach, from + std::min(reach, kept_end + sparse_gap - from)};
-        const char* hit = nullptr;
-        const char* lf = copy_record_line<one_byte>(heads, limits, from, line_to, hit);
-        if (lf == nullptr) {
-            s.dense = hit != nullptr || limits.search_end == limits.steps_end;
-            break;
-        }
-        std::size_t size = line_content(from, lf).size();
-        from = lf + 1;
-        if (hit != nullptr) {
-            copy_stamp(to, {s.state.title, s.state.title_size});
-            line_to[-1] = ' ';
-            line_to[size] = '\r';
-            line_to[size + 1] = '\n';
-            to = line_to + size + 2;
-            kept_end = from;
-        } else if (size == 0) {
-            s.state = record_state{};
-        }
+        std::uint64_t line_bits = w.feeds ^ (w.feeds - 1);
+        hit = hit || holds_hit<kind>(heads, w.starts & line_bits, w.base);
+        w.starts &= ~line_bits;
+        w.feeds &= w.feeds - 1;
+        char* to_before = place.to;
+        take_walked_line<kind>(heads, place, lf, hit);
+        if (place.to != to_before) kept_end = place.from;
     }
-    out.used = static_cast<std::size_t>(to - out.buffer);
-    return from;
+    out.used = static_cast<std::size_t>(place.to - out.buffer);
+    return place.from;
+}
+
+// The same for a pattern of one byte or more, a copy for each kind.
+const char* walk_hit_lines_in_room(line_scan& s, const char* from, const char* end) {
+    if (s.pattern.bytes.size() == 1) return walk_lines_in_room<walk_kind::one_byte>(s, from, end);
+    return walk_lines_in_room<walk_kind::two_or_more>(s, from, end);
 }
 #endif
 
@@ -423,7 +383,7 @@ const char* print_hit_lines_in_room(line_scan& s, const char* from, const char* 
 void print_every_line(line_scan& s, const char* from, const char* end) {
     while (from < end) {
 #if defined(__SSE2__)
-        from = print_lines_in_room(s, from, end);
+        from = walk_lines_in_room<walk_kind::every_line>(s, from, end);
         if (from == end) return;
 #endif
         from = print_one_line(s, from, end);
@@ -459,8 +419,7 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
         if (s.dense) {
             // The walk takes clean bytes: raw ones are searched once for their first special byte.
             if (raw) return scan_clean_lines(s, from, end);
-            from = s.pattern.bytes.size() == 1 ? print_hit_lines_in_room<true>(s, from, end)
-                                               : print_hit_lines_in_room<false>(s, from, end);
+            from = walk_hit_lines_in_room(s, from, end);
             if (from == end) return nullptr;
         }
 #endif
