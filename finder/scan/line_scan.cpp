@@ -295,13 +295,31 @@ char* put_cr_lf(char* to) {
     return to + 2;
 }
 
-// The walk's place: the line start, where the output goes, and the record.
+// A new title's stamp piece, from its line (which has 16 bytes to read):
+// a whole stamp, as nearly every one is, by masks made once.
+__m128i stamp_piece(const char* line, const record_state& state) {
+    if (state.title_size != date_stamp_width) return stamp_piece(state);
+    const __m128i keep = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
+    const __m128i blank = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
+    return _mm_or_si128(_mm_and_si128(load_piece(line), keep), blank);
+}
+
+// The walk's place: the line start, where the output goes, and the record,
+// whose flag and stamp size are held here too, since stores to the output
+// could change them for all the compiler knows.
 struct walk_place {
     const char* from;
     char* to;
     record_state& state;
+    bool in_record;
+    std::size_t stamp_size;
     __m128i stamp;
 };
+
+walk_place start_walk(record_state& state, const char* from, char* to) {
+    return {
+        from, to, state, state.in_record, state.title_size, state.in_record ? stamp_piece(state) : _mm_setzero_si128()};
+}
 
 // One line [w.from, lf) taken by the walk; `hit` says a hit starts in it.
 template <walk_kind kind>
@@ -309,22 +327,31 @@ void take_walked_line(const pattern_heads& p, walk_place& w, const char* lf, boo
     std::size_t size = line_content(w.from, lf).size();
     if (size == 0) {
         w.state = record_state{};
-    } else if (!w.state.in_record) {
+        w.in_record = false;
+    } else if (!w.in_record) {
         // A title is searched only in its date stamp, and printed as it.
         save_title(w.state, {w.from, size});
-        w.stamp = stamp_piece(w.state);
-        if (stamp_holds_hit<kind>(p, w.from, w.state.title_size)) {
+        w.in_record = true;
+        w.stamp_size = w.state.title_size;
+        w.stamp = stamp_piece(w.from, w.state);
+        if (stamp_holds_hit<kind>(p, w.from, w.stamp_size)) {
             store_piece(w.to, w.stamp);
-            store_piece(w.to + w.state.title_size + 1, w.stamp);
-            w.to = put_cr_lf(w.to + 2 * w.state.title_size + 1);
+            store_piece(w.to + w.stamp_size + 1, w.stamp);
+            w.to = put_cr_lf(w.to + 2 * w.stamp_size + 1);
         }
     } else if (kind == walk_kind::every_line || hit) {
         store_piece(w.to, w.stamp);
-        char* line_to = w.to + w.state.title_size + 1;
+        char* line_to = w.to + w.stamp_size + 1;
         copy_walked_line(line_to, w.from, static_cast<std::ptrdiff_t>(size));
         w.to = put_cr_lf(line_to + size);
     }
     w.from = lf + 1;
+}
+
+// Whether the lines from w.from that end before `window_end` fit: each
+// writes at most its bytes and 16 more, the last stores run 32 past.
+bool has_room(const walk_place& w, const char* window_end, const char* room_end) {
+    return w.to + (window_end - w.from) + 16 * window + 32 <= room_end;
 }
 
 // The clean lines from `from` while the output buffer has room and, for a
@@ -333,39 +360,40 @@ void take_walked_line(const pattern_heads& p, walk_place& w, const char* lf, boo
 // cleared, one for the search to take on.
 template <walk_kind kind>
 const char* walk_lines_in_room(line_scan& s, const char* from, const char* end) {
-    if (end - from < window + window_slack) return from;
     platform::text_output& out = s.out;
-    const pattern_heads heads = heads_of(s.pattern);
     const char* const last_window = end - window - window_slack;
-    // A line kept from `to` leaves its size and this much unused, and the buffer never full.
-    const char* const room_end = out.buffer + platform::output_buffer_size - 64;
-    walk_place place{from, out.buffer + out.used, s.state, s.state.in_record ? stamp_piece(s.state) : __m128i{}};
+    // The buffer is never left full.
+    const char* const room_end = out.buffer + platform::output_buffer_size - 1;
+    walk_place place = start_walk(s.state, from, out.buffer + out.used);
+    if (from > last_window || !has_room(place, from + window, room_end)) return from;
+    const pattern_heads heads = heads_of(s.pattern);
     const char* kept_end = from;
     walk_window w = load_window<kind>(heads, from);
     for (bool hit = false;; hit = false) {
         while (w.feeds == 0) {
             hit = hit || holds_hit<kind>(heads, w.starts, w.base);
-            bool sparse = kind != walk_kind::every_line && w.base - kept_end > sparse_gap;
-            if (sparse || w.base + window > last_window) {
+            const char* next = w.base + window;
+            bool sparse = kind != walk_kind::every_line && next - kept_end > sparse_gap;
+            if (sparse || next > last_window || !has_room(place, next + window, room_end)) {
                 s.dense = !sparse;
                 out.used = static_cast<std::size_t>(place.to - out.buffer);
                 return place.from;
             }
-            w = load_window<kind>(heads, w.base + window);
+            w = load_window<kind>(heads, next);
         }
         const char* lf = w.base + std::countr_zero(w.feeds);
-        bool sparse = kind != walk_kind::every_line && place.from - kept_end > sparse_gap;
-        if (sparse || place.to + (lf - place.from) > room_end) {
-            s.dense = !sparse;
-            break;
-        }
         std::uint64_t line_bits = w.feeds ^ (w.feeds - 1);
         hit = hit || holds_hit<kind>(heads, w.starts & line_bits, w.base);
         w.starts &= ~line_bits;
         w.feeds &= w.feeds - 1;
         char* to_before = place.to;
         take_walked_line<kind>(heads, place, lf, hit);
-        if (place.to != to_before) kept_end = place.from;
+        if (place.to != to_before) {
+            kept_end = place.from;
+        } else if (kind != walk_kind::every_line && place.from - kept_end > sparse_gap) {
+            s.dense = false;
+            break;
+        }
     }
     out.used = static_cast<std::size_t>(place.to - out.buffer);
     return place.from;
