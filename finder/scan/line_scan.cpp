@@ -75,7 +75,7 @@ const char* line_start(const char* floor, const char* at) {
 void save_title(record_state& state, std::string_view line) {
     state.in_record = true;
     state.title_size = std::min(line.size(), date_stamp_width);
-    std::memcpy(state.title, line.data(), state.title_size);
+    copy_stamp(state.title, {line.data(), state.title_size});
 }
 
 // Brings the state from line boundary `from` to line boundary `to` over lines
