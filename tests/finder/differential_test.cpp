@@ -799,12 +799,13 @@ std::string dense_memo(std::mt19937& rng, const std::string& pattern, std::size_
     return text;
 }
 
-// Patterns that hit most lines, of one, two and more bytes: on one thread
+// Patterns that hit most lines, of one, two and more bytes, and the empty
+// one, which hits every line: on one thread
 // with the usual blocks, where the output buffer fills up several times,
 // and at random read and block sizes, one thread and in stretches.
 TEST(differential_test, lines_that_nearly_all_hit_match_the_model) {
     std::mt19937 rng(34);
-    const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82"};
+    const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82", ""};
     for (const std::string& pattern : patterns)
         expect_same(scan_mode::string, pattern, dense_memo(rng, pattern, 3u << 20), {});
     for (std::size_t round = 0; round < 24; ++round) {
