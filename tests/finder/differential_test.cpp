@@ -799,6 +799,21 @@ std::string dense_memo(std::mt19937& rng, const std::string& pattern, std::size_
     return text;
 }
 
+// Records of lines of a few bytes that all hold the pattern, many lines to
+// a window of the walk, so that the stamps make the output far longer than
+// the text: the output buffer fills inside a window.
+std::string short_lines_memo(std::mt19937& rng, const std::string& pattern, std::size_t size) {
+    auto bytes = [&](char c) { return std::string(rng() % 3, c); };
+    std::string text;
+    while (text.size() < size) {
+        text += "# 1990/05/01 (Tue) -----\r\n";
+        for (int lines = 1 + static_cast<int>(rng() % 8); lines > 0; --lines)
+            text += bytes('a') + pattern + bytes('b') + "\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
 // Patterns that hit most lines, of one, two and more bytes, and the empty
 // one, which hits every line: on one thread
 // with the usual blocks, where the output buffer fills up several times,
@@ -806,8 +821,10 @@ std::string dense_memo(std::mt19937& rng, const std::string& pattern, std::size_
 TEST(differential_test, lines_that_nearly_all_hit_match_the_model) {
     std::mt19937 rng(34);
     const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82", ""};
-    for (const std::string& pattern : patterns)
+    for (const std::string& pattern : patterns) {
         expect_same(scan_mode::string, pattern, dense_memo(rng, pattern, 3u << 20), {});
+        expect_same(scan_mode::string, pattern, short_lines_memo(rng, pattern, 1u << 20), {});
+    }
     for (std::size_t round = 0; round < 24; ++round) {
         const std::string& pattern = patterns[round % std::size(patterns)];
         std::string text = dense_memo(rng, pattern, 200000);
