@@ -40,12 +40,16 @@
 // stops every thread and their reads; a reader of the output that has gone
 // is noticed every few MiB even when nothing is written.
 //
-// All the memory of a run is made before its first helper thread starts,
-// and no helper allocates; without that memory the file is scanned on one
-// thread. The thread that began the run starts every helper, and then
-// scans: a first helper that started the others while it scanned held them
-// back (on 6 cores they began 1.3-10 ms into a rare-word run of 7-12 ms;
-// /s zqxj, median of 25 runs, 9.4 ms against 7.9 now).
+// A run starts with a thread for each usable core, up to 6, which the page
+// cache bounds; the first thread to finish a stretch whose output shows
+// itself dense starts a few more, since the CPU bounds that output.
+//
+// All the memory of a run, the later threads' too, is made before its first
+// helper thread starts, and no helper allocates, but for the start of the
+// later threads; without that memory the file is scanned on one thread. A
+// later thread that cannot be started is no failure: the others go on. The thread that began the run starts every
+// helper, and then scans: a first helper that started the others while it scanned held them back (on 6 cores they
+// began 1.3-10 ms into a rare-word run of 7-12 ms; /s zqxj, median of 25 runs, 9.4 ms against 7.9 now).
 //
 // Near the end of the file the stretches shrink with what is left, down to
 // the small size, so that the threads run out of work together.
@@ -81,6 +85,13 @@ namespace {
 // 12.9 12.7 12.7; the rare word 38.6 23.6 17.4 14.6 14.3 20.9 21.5. Past 6
 // the page cache gives no more.
 constexpr unsigned most_threads = 6;
+// Dense output is bound by the CPU instead, but each thread past 6 brings
+// fresh buffers to fault in and one more stretch whose preemption holds the
+// turn: on 15 cores shared with other work, best of 20 taking turns, /s :
+// and /s '' took 33.1 and 33.8 ms on 6 threads, 32.3 and 32.8 growing to 8,
+// 34.7 and 31.6 to 10 (best of 30: 29.2 and 31.8 on 6, 34.2 and 36.7
+// growing to 15); their medians rose with each thread added.
+constexpr unsigned most_dense_threads = 8;
 // Once the output presses, one thread writes and the rest only scan ahead
 // to hold what they find: past 4 of them, a run that prints most lines is
 // slower, not faster (frequent ':' through a pipe, best of 15: 194 ms with
@@ -205,7 +216,9 @@ std::vector<std::unique_ptr<worker_memory>> make_workers(const parallel_run& run
 std::pair<unsigned, unsigned> thread_counts(const scan_options& options) {
     unsigned cores = options.threads == 0 || options.dense_threads == 0 ? platform::usable_cores() : 0;
     unsigned first = options.threads != 0 ? options.threads : std::min(cores, most_threads);
-    unsigned dense = options.dense_threads != 0 ? options.dense_threads : options.threads != 0 ? first : cores;
+    unsigned dense = options.dense_threads != 0 ? options.dense_threads
+                     : options.threads != 0     ? first
+                                                : std::min(cores, most_dense_threads);
     return {first, std::max(first, dense)};
 }
 
