@@ -107,8 +107,13 @@ constexpr unsigned threads_when_pressed = 4;
 constexpr std::uint64_t stretches_per_thread = 8;
 constexpr std::uint64_t smallest_stretch = 512u << 10, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
-// Output of more than an eighth of the bytes scanned is dense.
-constexpr std::uint64_t dense_output_share = 8;
+// Output of more than a quarter of the bytes scanned is dense (/t (Sun),
+// an eighth, is not: through a pipe it ran 15% slower with more threads).
+constexpr std::uint64_t dense_output_share = 4;
+// The run grows only once this many stretches for each of its first threads
+// have been claimed without any thread waiting for its output to be
+// written: a reader that holds the output back shows itself by then.
+constexpr std::uint64_t stretches_before_growing = 4;
 
 // All the memory one thread uses, made whole before any helper starts.
 struct worker_memory {
@@ -153,8 +158,9 @@ bool shows_dense(std::uint64_t scanned, std::uint64_t output) {
     return static_cast<double>(output) * static_cast<double>(dense_output_share) >= static_cast<double>(scanned);
 }
 
-void start_rest_if_dense(crew& crew, std::uint64_t scanned, std::uint64_t output) {
-    if (crew.first >= crew.workers.size() || !shows_dense(scanned, output) || crew.run.turns.stopped()) return;
+void start_rest_if_dense(crew& crew, std::uint64_t index, std::uint64_t scanned, std::uint64_t output) {
+    if (crew.first >= crew.workers.size() || index < stretches_before_growing * crew.first) return;
+    if (!shows_dense(scanned, output) || crew.run.turns.stopped() || crew.run.turns.waited_for_room()) return;
     if (crew.grown.exchange(true, std::memory_order_relaxed)) return;
     std::size_t started = start_helpers(crew, crew.first, crew.workers.size());
     crew.run.turns.add_claimers(static_cast<unsigned>(started));
@@ -180,7 +186,7 @@ void scan_stretch(crew& crew, worker_memory& memory, const claimed_stretch& clai
     if (result == scan_result::output_failed) return;  // the output failed: the run has stopped
     if (result != scan_result::ok) return run.turns.finish_failed(stretch.index, result);
     run.turns.grow_claims_if_sparse(stretch.at - stretch.start, stretch.output);
-    start_rest_if_dense(crew, stretch.at - stretch.start, stretch.output);
+    start_rest_if_dense(crew, stretch.index, stretch.at - stretch.start, stretch.output);
     finish_scanned(stretch);
 }
 

@@ -614,7 +614,7 @@ TEST(differential_test, a_failed_write_stops_every_thread) {
                                                .stretch_size = std::uint64_t{1} << 20,
                                                .threads = 3}};
     const std::uint64_t whole = test_support::scan_bytes(scan_mode::string, "", text, setup).out.size();
-    // Three threads, and two that grow to six as the first stretch shows its output dense.
+    // Three threads, and two that grow to six once their stretches show the output dense.
     for (auto [threads, dense_threads, fails_past] : {std::tuple{3u, 3u, std::uint64_t{0}},
                                                       {3u, 3u, (std::uint64_t{1} << 20) + 17},
                                                       {3u, 3u, whole - 1},
@@ -627,6 +627,8 @@ TEST(differential_test, a_failed_write_stops_every_thread) {
                      " once dense, fails past " + std::to_string(fails_past));
         setup.options.threads = threads;
         setup.options.dense_threads = dense_threads;
+        // Small stretches for the run that grows: it grows only after a few for each thread.
+        setup.options.stretch_size = threads == dense_threads ? std::uint64_t{1} << 20 : std::uint64_t{1} << 18;
         std::atomic<std::uint64_t> read{0};
         setup.reader.bytes_read = &read;
         setup.output_fails_past = fails_past;
