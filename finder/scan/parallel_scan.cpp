@@ -111,8 +111,9 @@ constexpr std::uint64_t pressure_shrink = 8;
 // an eighth, is not: through a pipe it ran 15% slower with more threads).
 constexpr std::uint64_t dense_output_share = 4;
 // The run grows only once this many stretches for each of its first threads
-// have been claimed without any thread waiting for its output to be
-// written: a reader that holds the output back shows itself by then.
+// have been claimed, and while no more than half of them wait to be
+// written: where a reader holds the output back, the turn falls behind and
+// more threads would only hold more of it.
 constexpr std::uint64_t stretches_before_growing = 4;
 
 // All the memory one thread uses, made whole before any helper starts.
@@ -160,7 +161,8 @@ bool shows_dense(std::uint64_t scanned, std::uint64_t output) {
 
 void start_rest_if_dense(crew& crew, std::uint64_t index, std::uint64_t scanned, std::uint64_t output) {
     if (crew.first >= crew.workers.size() || index < stretches_before_growing * crew.first) return;
-    if (!shows_dense(scanned, output) || crew.run.turns.stopped() || crew.run.turns.waited_for_room()) return;
+    if (!shows_dense(scanned, output) || crew.run.turns.stopped()) return;
+    if (crew.run.turns.unwritten() > stretches_before_growing * crew.first / 2) return;
     if (crew.grown.exchange(true, std::memory_order_relaxed)) return;
     std::size_t started = start_helpers(crew, crew.first, crew.workers.size());
     crew.run.turns.add_claimers(static_cast<unsigned>(started));

@@ -88,9 +88,9 @@ void stretch_turns::claim_next_locked(claimed_stretch& claimed) {
     if (cursor_ >= plan_.file_size) turn_passed_.notify_all();  // none left: no thread waits to claim
 }
 
-bool stretch_turns::waited_for_room() const {
+std::uint64_t stretch_turns::unwritten() const {
     checked_lock hold(lock_);
-    return room_waited_ || claims_shrunk_;
+    return claimed_ - turn_;
 }
 
 void stretch_turns::add_claimers(unsigned count) {
@@ -193,10 +193,7 @@ output_to_write stretch_turns::handed_written(const output_to_write& written) {
 
 turn_state stretch_turns::wait_for_room(std::uint64_t index, std::uint64_t start, const handed_output& oldest) {
     checked_lock hold(lock_);
-    while (!oldest.back && turn_of_locked(index) == turn_state::later) {
-        room_waited_ = true;
-        hold.wait(turn_passed_);
-    }
+    while (!oldest.back && turn_of_locked(index) == turn_state::later) hold.wait(turn_passed_);
     turn_state state = oldest.back && turn_of_locked(index) == turn_state::later ? turn_state::later
                                                                                  : take_turn_locked(index, start);
     check_turns_locked();

@@ -115,9 +115,10 @@ public:
     // ring of records is full.
     [[nodiscard]] bool claim(std::size_t worker, claimed_stretch& claimed) MEMO_EXCLUDES(lock_);
 
-    // Whether a thread has had to wait for its output handed over to come
-    // back: the output is written more slowly than the threads format it.
-    bool waited_for_room() const MEMO_EXCLUDES(lock_);
+    // How many stretches claimed are not yet written, the one at the turn
+    // among them: the output is written more slowly than the threads format
+    // it where that keeps growing.
+    std::uint64_t unwritten() const MEMO_EXCLUDES(lock_);
     // `count` more threads claim: the claims near the end share out what is left among them too.
     void add_claimers(unsigned count) MEMO_EXCLUDES(lock_);
 
@@ -210,7 +211,6 @@ private:
     claim_plan plan_ MEMO_GUARDED_BY(lock_);
     std::uint64_t next_size_ MEMO_GUARDED_BY(lock_) = 0;   // how big the next stretch is
     bool claims_shrunk_ MEMO_GUARDED_BY(lock_) = false;    // a stretch has waited with what it may keep full
-    bool room_waited_ MEMO_GUARDED_BY(lock_) = false;      // a thread has waited for its output to come back
     std::uint64_t cursor_ MEMO_GUARDED_BY(lock_) = 0;      // where the next stretch begins
     std::uint64_t claimed_ MEMO_GUARDED_BY(lock_) = 0;     // stretches handed out so far
     std::uint64_t turn_ MEMO_GUARDED_BY(lock_) = 0;        // the stretch whose output goes out now
