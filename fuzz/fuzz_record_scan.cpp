@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             .parallel_from = test_support::always_parallel,
             .stretch_size = 1u + (data[1] >> 4),
             .threads = (data[1] & 0x02) != 0 ? 6u : 3u,  // six: past four they stop once the output presses
+            .dense_threads = 6u,                         // three grow to six once the output is dense
             .held_output = (data[0] & 0x20) != 0 ? 0u : 64u};
     }
     if ((data[1] & 0x08) != 0 && setup.reader.seekable && !text.empty()) {

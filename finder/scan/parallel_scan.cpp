@@ -40,12 +40,16 @@
 // stops every thread and their reads; a reader of the output that has gone
 // is noticed every few MiB even when nothing is written.
 //
-// All the memory of a run is made before its first helper thread starts,
-// and no helper allocates; without that memory the file is scanned on one
-// thread. The thread that began the run starts every helper, and then
-// scans: a first helper that started the others while it scanned held them
-// back (on 6 cores they began 1.3-10 ms into a rare-word run of 7-12 ms;
-// /s zqxj, median of 25 runs, 9.4 ms against 7.9 now).
+// A run starts with a thread for each usable core, up to 6, which the page
+// cache bounds; the first thread to finish a stretch whose output shows
+// itself dense starts a few more, since the CPU bounds that output.
+//
+// All the memory of a run, the later threads' too, is made before its first
+// helper thread starts, and no helper allocates, but for the start of the
+// later threads; without that memory the file is scanned on one thread. A
+// later thread that cannot be started is no failure: the others go on. The thread that began the run starts every
+// helper, and then scans: a first helper that started the others while it scanned held them back (on 6 cores they
+// began 1.3-10 ms into a rare-word run of 7-12 ms; /s zqxj, median of 25 runs, 9.4 ms against 7.9 now).
 //
 // Near the end of the file the stretches shrink with what is left, down to
 // the small size, so that the threads run out of work together.
@@ -56,11 +60,13 @@
 #include "finder/scan/parallel_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "finder/scan/block_scan.h"
@@ -79,6 +85,13 @@ namespace {
 // 12.9 12.7 12.7; the rare word 38.6 23.6 17.4 14.6 14.3 20.9 21.5. Past 6
 // the page cache gives no more.
 constexpr unsigned most_threads = 6;
+// Dense output is bound by the CPU instead, but each thread past 6 brings
+// fresh buffers to fault in and one more stretch whose preemption holds the
+// turn: on 15 cores shared with other work, best of 20 taking turns, /s :
+// and /s '' took 33.1 and 33.8 ms on 6 threads, 32.3 and 32.8 growing to 8,
+// 34.7 and 31.6 to 10 (best of 30: 29.2 and 31.8 on 6, 34.2 and 36.7
+// growing to 15); their medians rose with each thread added.
+constexpr unsigned most_dense_threads = 8;
 // Once the output presses, one thread writes and the rest only scan ahead
 // to hold what they find: past 4 of them, a run that prints most lines is
 // slower, not faster (frequent ':' through a pipe, best of 15: 194 ms with
@@ -94,6 +107,14 @@ constexpr unsigned threads_when_pressed = 4;
 constexpr std::uint64_t stretches_per_thread = 8;
 constexpr std::uint64_t smallest_stretch = 512u << 10, largest_stretch = 16u << 20;
 constexpr std::uint64_t pressure_shrink = 8;
+// Output of more than a quarter of the bytes scanned is dense (/t (Sun),
+// an eighth, is not: through a pipe it ran 15% slower with more threads).
+constexpr std::uint64_t dense_output_share = 4;
+// The run grows only once this many stretches for each of its first threads
+// have been claimed, and while no more than half of them wait to be
+// written: where a reader holds the output back, the turn falls behind and
+// more threads would only hold more of it.
+constexpr std::uint64_t stretches_before_growing = 4;
 
 // All the memory one thread uses, made whole before any helper starts.
 struct worker_memory {
@@ -104,7 +125,51 @@ struct worker_memory {
     std::unique_ptr<char[]> piece;  // for the search of a stretch's first boundary
 };
 
-void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretch& claimed) {
+// The threads of a run and their memory, made whole before the first
+// helper starts: the run begins with `first` threads and grows to all of
+// them once a stretch shows the output dense.
+struct crew {
+    parallel_run& run;
+    std::vector<std::unique_ptr<worker_memory>> workers;
+    std::vector<std::thread> helpers;  // worker i's is helpers[i - 1], once started
+    std::size_t first = 0;
+    std::atomic<bool> grown{false};  // the first thread to see dense output starts the rest
+};
+
+void work(crew& crew, std::size_t worker);
+
+// Starts the helpers for workers [from, to), as many as the system gives
+// threads for: fewer threads is not a failure, the others work through
+// the rest. Returns how many started.
+std::size_t start_helpers(crew& crew, std::size_t from, std::size_t to) {
+    std::size_t started = 0;
+    for (std::size_t i = from; i < to; ++i, ++started) {
+        try {
+            crew.helpers[i - 1] = std::thread(work, std::ref(crew), i);
+        } catch (const std::exception&) {  // no thread, or no memory for one
+            break;
+        }
+    }
+    return started;
+}
+
+// A stretch that wrote or held more than this share of what it scanned
+// shows the output dense: the CPU, not the page cache, bounds the run.
+bool shows_dense(std::uint64_t scanned, std::uint64_t output) {
+    return static_cast<double>(output) * static_cast<double>(dense_output_share) >= static_cast<double>(scanned);
+}
+
+void start_rest_if_dense(crew& crew, std::uint64_t index, std::uint64_t scanned, std::uint64_t output) {
+    if (crew.first >= crew.workers.size() || index < stretches_before_growing * crew.first) return;
+    if (!shows_dense(scanned, output) || crew.run.turns.stopped()) return;
+    if (crew.run.turns.unwritten() > stretches_before_growing * crew.first / 2) return;
+    if (crew.grown.exchange(true, std::memory_order_relaxed)) return;
+    std::size_t started = start_helpers(crew, crew.first, crew.workers.size());
+    crew.run.turns.add_claimers(static_cast<unsigned>(started));
+}
+
+void scan_stretch(crew& crew, worker_memory& memory, const claimed_stretch& claimed) {
+    parallel_run& run = crew.run;
     record_boundary first = claimed.start_known ? record_boundary{record_boundary::found, claimed.begin}
                                                 : first_boundary(run, claimed.begin, claimed.next, memory.piece.get());
     drop_held(memory.held);
@@ -123,13 +188,15 @@ void scan_stretch(parallel_run& run, worker_memory& memory, const claimed_stretc
     if (result == scan_result::output_failed) return;  // the output failed: the run has stopped
     if (result != scan_result::ok) return run.turns.finish_failed(stretch.index, result);
     run.turns.grow_claims_if_sparse(stretch.at - stretch.start, stretch.output);
+    start_rest_if_dense(crew, stretch.index, stretch.at - stretch.start, stretch.output);
     finish_scanned(stretch);
 }
 
 // What thread `worker` does (0 is the one that started the scan, which
 // never stops early): stretch after stretch, as long as there are any.
-void work(parallel_run& run, worker_memory& memory, std::size_t worker) {
-    for (claimed_stretch claimed{}; run.turns.claim(worker, claimed);) scan_stretch(run, memory, claimed);
+void work(crew& crew, std::size_t worker) {
+    for (claimed_stretch claimed{}; crew.run.turns.claim(worker, claimed);)
+        scan_stretch(crew, *crew.workers[worker], claimed);
 }
 
 // One thread's memory, whole; false when there is not enough of it.
@@ -153,29 +220,19 @@ std::vector<std::unique_ptr<worker_memory>> make_workers(const parallel_run& run
     return workers;
 }
 
-unsigned thread_count(const scan_options& options) {
-    if (options.threads != 0) return options.threads;
-    return std::min(platform::usable_cores(), most_threads);
+// The threads a run starts with, and those it may grow to.
+std::pair<unsigned, unsigned> thread_counts(const scan_options& options) {
+    unsigned cores = options.threads == 0 || options.dense_threads == 0 ? platform::usable_cores() : 0;
+    unsigned first = options.threads != 0 ? options.threads : std::min(cores, most_threads);
+    unsigned dense = options.dense_threads != 0 ? options.dense_threads
+                     : options.threads != 0     ? first
+                                                : std::min(cores, most_dense_threads);
+    return {first, std::max(first, dense)};
 }
 
 std::uint64_t stretch_size(std::uint64_t size, const scan_options& options, unsigned threads) {
     if (options.stretch_size != 0) return options.stretch_size;
     return std::clamp(size / (threads * stretches_per_thread), smallest_stretch, largest_stretch);
-}
-
-// The helpers, each with its memory, as many as the system gives threads
-// for (`helpers` has room for them all); false when there is none.
-bool start_helpers(parallel_run& run, std::vector<std::unique_ptr<worker_memory>>& workers,
-                   std::vector<std::thread>& helpers) {
-    if (workers.size() < 2 || !made_or_none([&] { helpers.reserve(workers.size()); })) return false;
-    for (std::size_t i = 1; i < workers.size(); ++i) {
-        try {
-            helpers.emplace_back(work, std::ref(run), std::ref(*workers[i]), i);
-        } catch (const std::exception&) {  // no thread, or no memory for one
-            break;                         // fewer threads: the others work through the rest
-        }
-    }
-    return !helpers.empty();
 }
 
 }  // namespace
@@ -188,28 +245,32 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
                                      platform::text_output& out, const scan_options& options) {
     if (!platform::flush(out)) return scan_result::output_failed;
     // The cores are asked once: the count sizes the stretches and the threads alike.
-    unsigned threads = thread_count(options);
+    auto [threads, dense_threads] = thread_counts(options);
     std::uint64_t size = stretch_size(source.size, options, threads);
     std::uint64_t small = options.stretch_size != 0 ? std::max<std::uint64_t>(1, size / pressure_shrink)
                                                     : std::max(smallest_stretch, size / pressure_shrink);
     size -= size % small;  // stretches meet only at multiples of the small size
     parallel_run run{mode, pattern, source, out, options, small};
-    std::vector<std::unique_ptr<worker_memory>> workers;
-    if (run.turns.make_ring()) workers = make_workers(run, threads);
+    crew crew{run, {}, {}, threads};
+    if (run.turns.make_ring()) crew.workers = make_workers(run, dense_threads);
     // Without memory for every thread's part, or without the threads, the
     // file is scanned the one-thread way: in memory of its own where there
     // is none for the threads, otherwise in the first thread's.
-    if (workers.empty()) return scan_records_alone(mode, pattern, source, out, options);
+    if (crew.workers.empty()) return scan_records_alone(mode, pattern, source, out, options);
     bool alone_is_asked = options.threads == 1;
-    if (workers.size() < threads && !alone_is_asked)
-        return scan_records_in(workers.front()->scan, mode, pattern, source, out);
+    std::size_t made = crew.workers.size();
+    if ((made < threads && !alone_is_asked) || !made_or_none([&] { crew.helpers.resize(made - 1); }))
+        return scan_records_in(crew.workers.front()->scan, mode, pattern, source, out);
+    crew.first = std::min<std::size_t>(threads, made);
     run.turns.plan_claims(
-        {source.size, size, small, options.held_output, static_cast<unsigned>(workers.size()), threads_when_pressed});
-    std::vector<std::thread> helpers;
-    if (!start_helpers(run, workers, helpers) && !alone_is_asked)
-        return scan_records_in(workers.front()->scan, mode, pattern, source, out);
-    work(run, *workers.front(), 0);
-    for (std::thread& helper : helpers) helper.join();
+        {source.size, size, small, options.held_output, static_cast<unsigned>(crew.first), threads_when_pressed});
+    std::size_t started = start_helpers(crew, 1, crew.first);
+    if (started == 0 && !alone_is_asked) return scan_records_in(crew.workers.front()->scan, mode, pattern, source, out);
+    if (started + 1 < crew.first) crew.grown = true;  // the system gives no more threads
+    work(crew, 0);
+    // The first helpers are joined first: the one that started the rest did so before it ended.
+    for (std::thread& helper : crew.helpers)
+        if (helper.joinable()) helper.join();
     scan_result result = run.turns.result();
     if (result == scan_result::output_failed) platform::fail(out);
     return result;

@@ -31,6 +31,9 @@ struct scan_options {
     std::uint64_t parallel_from = 8u << 20;
     std::uint64_t stretch_size = 0;  // 0: from the size, a few stretches for each thread
     unsigned threads = 0;            // 0: from the processor, capped
+    // How many once a stretch shows the output dense; 0: as many as `threads`
+    // where that is set, otherwise from the processor, capped.
+    unsigned dense_threads = 0;
     // What a stretch may keep of its output until its turn to write comes.
     std::size_t held_output = 2u << 20;
     // What a line that is searched keeps in memory where the source cannot

@@ -88,6 +88,16 @@ void stretch_turns::claim_next_locked(claimed_stretch& claimed) {
     if (cursor_ >= plan_.file_size) turn_passed_.notify_all();  // none left: no thread waits to claim
 }
 
+std::uint64_t stretch_turns::unwritten() const {
+    checked_lock hold(lock_);
+    return claimed_ - turn_;
+}
+
+void stretch_turns::add_claimers(unsigned count) {
+    checked_lock hold(lock_);
+    plan_.threads += count;
+}
+
 void stretch_turns::shrink_claims() {
     checked_lock hold(lock_);
     next_size_ = std::min(next_size_, plan_.small);

@@ -115,6 +115,13 @@ public:
     // ring of records is full.
     [[nodiscard]] bool claim(std::size_t worker, claimed_stretch& claimed) MEMO_EXCLUDES(lock_);
 
+    // How many stretches claimed are not yet written, the one at the turn
+    // among them: the output is written more slowly than the threads format
+    // it where that keeps growing.
+    std::uint64_t unwritten() const MEMO_EXCLUDES(lock_);
+    // `count` more threads claim: the claims near the end share out what is left among them too.
+    void add_claimers(unsigned count) MEMO_EXCLUDES(lock_);
+
     // A stretch had to wait with its output full: later ones are small, and
     // the threads past the first few claim no more.
     void shrink_claims() MEMO_EXCLUDES(lock_);

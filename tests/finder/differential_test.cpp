@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -241,8 +242,10 @@ TEST(differential_test, parallel_stretches_match_the_model) {
                          .stretch_size = 1 + rng() % (round % 3 == 0 ? 8 : 400),
                          .held_output = round % 2 ? 0 : rng() % 300};  // stretches wait for their turn to write
         // Six threads: once the output presses, the ones past the fourth stop.
-        for (unsigned threads : {1u, 3u, 6u}) {
+        // Two growing to six: the first stretch to show dense output starts four more.
+        for (auto [threads, dense_threads] : {std::pair{1u, 1u}, {3u, 3u}, {6u, 6u}, {2u, 6u}}) {
             setup.options.threads = threads;
+            setup.options.dense_threads = dense_threads;
             for (scan_mode mode : {scan_mode::title, scan_mode::string}) expect_same(mode, pattern, text, setup);
         }
     }
@@ -254,9 +257,12 @@ struct path {
     const char* name;
     bool parallel;
     unsigned threads;
+    unsigned dense_threads = 0;  // 0: as many as `threads`
 };
-constexpr path paths[] = {
-    {"one thread", false, 0}, {"stretches on one thread", true, 1}, {"stretches, 3 threads", true, 3}};
+constexpr path paths[] = {{"one thread", false, 0},
+                          {"stretches on one thread", true, 1},
+                          {"stretches, 3 threads", true, 3},
+                          {"stretches, 2 threads and 5 once the output is dense", true, 2, 5}};
 constexpr std::uint64_t stretch = 1000;
 
 // The scan as path `p` runs it, in blocks of `block` bytes and, where it has
@@ -268,7 +274,8 @@ finder::scan_options options_for(const path& p, std::size_t block = usual_block,
     return {.block_size = block,
             .parallel_from = p.parallel ? test_support::always_parallel : test_support::never_parallel,
             .stretch_size = stretch_size,
-            .threads = p.threads};
+            .threads = p.threads,
+            .dense_threads = p.dense_threads};
 }
 
 std::string months() {
@@ -607,9 +614,21 @@ TEST(differential_test, a_failed_write_stops_every_thread) {
                                                .stretch_size = std::uint64_t{1} << 20,
                                                .threads = 3}};
     const std::uint64_t whole = test_support::scan_bytes(scan_mode::string, "", text, setup).out.size();
-    for (std::uint64_t fails_past :
-         {std::uint64_t{0}, (std::uint64_t{1} << 20) + 17, whole - 1, whole - 1, whole - 1}) {
-        SCOPED_TRACE(fails_past);
+    // Three threads, and two that grow to six once their stretches show the output dense.
+    for (auto [threads, dense_threads, fails_past] : {std::tuple{3u, 3u, std::uint64_t{0}},
+                                                      {3u, 3u, (std::uint64_t{1} << 20) + 17},
+                                                      {3u, 3u, whole - 1},
+                                                      {3u, 3u, whole - 1},
+                                                      {3u, 3u, whole - 1},
+                                                      {2u, 6u, (std::uint64_t{1} << 20) + 17},
+                                                      {2u, 6u, whole - 1},
+                                                      {2u, 6u, whole - 1}}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(dense_threads) +
+                     " once dense, fails past " + std::to_string(fails_past));
+        setup.options.threads = threads;
+        setup.options.dense_threads = dense_threads;
+        // Small stretches for the run that grows: it grows only after a few for each thread.
+        setup.options.stretch_size = threads == dense_threads ? std::uint64_t{1} << 20 : std::uint64_t{1} << 18;
         std::atomic<std::uint64_t> read{0};
         setup.reader.bytes_read = &read;
         setup.output_fails_past = fails_past;
@@ -834,6 +853,7 @@ TEST(differential_test, lines_that_nearly_all_hit_match_the_model) {
                              .parallel_from = test_support::always_parallel,
                              .stretch_size = 30000 + rng() % 100000,
                              .threads = 1 + static_cast<unsigned>(rng() % 4)};
+        setup.options.dense_threads = setup.options.threads + static_cast<unsigned>(round % 4);  // more once dense
         expect_same(scan_mode::string, pattern, text, setup);
     }
 }
