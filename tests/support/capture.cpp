@@ -176,7 +176,10 @@ captured_scan scan_bytes(finder::scan_mode mode, const finder::search_pattern& p
     captured.result = file.handle < 0 && setup.reader.through_file
                           ? finder::scan_result::read_error
                           : finder::scan_records(mode, pattern, source, *out, setup.options);
-    (void)platform::flush(*out);  // whether the output failed, the scan's result says
+    // The one-thread scan leaves its last bytes in the buffer, which the
+    // program's exit writes: a failure there fails the run as well.
+    if (!platform::flush(*out) && captured.result == finder::scan_result::ok)
+        captured.result = finder::scan_result::output_failed;
     captured.positioned_reads = reader.positioned_reads;
     platform::close_file(file);  // before its folder goes: Windows keeps an open file
     return captured;
