@@ -21,20 +21,10 @@
 #pragma GCC target("avx2")
 #endif
 
+#include "finder/search/search_avx2_vector.h"
 #include "finder/search/search_generic.h"
 
-namespace finder::avx2_search {
-
-struct vector {
-    using bytes = signed char __attribute__((vector_size(32)));
-    static std::uint64_t marks(bytes v) {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(v)));
-    }
-};
-
-}  // namespace finder::avx2_search
-
-const finder::search_kernels finder::avx2_kernels = generic::kernels_for<avx2_search::vector>("avx2");
+const finder::search_kernels finder::avx2_kernels = generic::kernels_for<kernel_parts::avx2_vector<0>>("avx2");
 
 #if defined(__clang__)
 #pragma clang attribute pop

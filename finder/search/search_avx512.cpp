@@ -75,18 +75,13 @@ constexpr std::ptrdiff_t round = 128;  // four AVX2 vectors
 #pragma GCC target("avx2")
 #endif
 
+#include "finder/search/search_avx2_vector.h"
 #include "finder/search/search_generic.h"
 
 namespace finder::avx512_search {
 
-// The AVX2 vector again, as a type of its own: no search instantiated for it
-// is then shared, through the linker, with the AVX2 file's.
-struct vector {
-    using bytes = signed char __attribute__((vector_size(32)));
-    static std::uint64_t marks(bytes v) {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(v)));
-    }
-};
+// The AVX2 vector under a tag of its own: its searches are this file's alone.
+using vector = kernel_parts::avx2_vector<1>;
 
 static_assert(generic::one_pass_vectors * generic::width<vector> == round);
 
