@@ -36,11 +36,14 @@ namespace finder {
 // records are a ring made before the threads start.
 inline constexpr std::uint64_t stretches_ahead = 64;
 
+// Filled output buffers and the bytes in each, in the order of the text.
+using output_pieces = std::vector<std::pair<char*, std::size_t>>;
+
 // What a scanned stretch found before its turn, handed over to be written
 // in its turn by whichever thread brings the turn there: its filled output
 // buffers, in order. Its thread leaves it alone until it is handed back.
 struct handed_output {
-    std::vector<std::pair<char*, std::size_t>> pieces;
+    output_pieces pieces;
     bool back = true;  // written or dropped: its thread may use the buffers again (under the turns' lock)
 };
 

@@ -50,17 +50,28 @@ bool write_at_turn(parallel_run& run, std::uint64_t index, const char* bytes, st
     return false;
 }
 
+// The same for each of `pieces` in order; none after one that failed.
+bool write_pieces_at_turn(parallel_run& run, std::uint64_t index, const output_pieces& pieces) {
+    bool written = true;
+    for (auto [bytes, size] : pieces) written = written && write_at_turn(run, index, bytes, size);
+    return written;
+}
+
 // The stretch holds the turn: its bytes go straight to the output.
 bool write_out(stretch_scan& stretch, const char* bytes, std::size_t size) {
     assert(stretch.holds_turn);
     return write_at_turn(stretch.run, stretch.index, bytes, size);
 }
 
+// The buffers of `pieces` are free again.
+void free_pieces(held_output& held, output_pieces& pieces) {
+    for (auto piece : pieces) held.free.push_back(piece.first);  // within the capacity reserved
+    pieces.clear();
+}
+
 // The thread's oldest output handed over has come back: its buffers are free.
 void take_back_oldest(held_output& held) {
-    handed_output& oldest = held.handed[held.oldest_handed];
-    for (auto piece : oldest.pieces) held.free.push_back(piece.first);  // within the capacity reserved
-    oldest.pieces.clear();
+    free_pieces(held, held.handed[held.oldest_handed].pieces);
     held.oldest_handed = (held.oldest_handed + 1) % held.handed.size();
     --held.handed_count;
 }
@@ -171,8 +182,8 @@ void hold(stretch_scan& stretch, std::size_t size) {
 
 // Writes what the stretch holds, in order, and frees its buffers.
 bool write_held(stretch_scan& stretch) {
-    bool written = true;
-    for (auto [bytes, size] : stretch.held.pieces) written = written && write_out(stretch, bytes, size);
+    assert(stretch.holds_turn);
+    bool written = write_pieces_at_turn(stretch.run, stretch.index, stretch.held.pieces);
     drop_held(stretch.held);
     return written;
 }
@@ -200,8 +211,7 @@ bool make_held_output(held_output& held, std::unique_ptr<char[]>& storage, std::
 }
 
 void drop_held(held_output& held) {
-    for (auto piece : held.pieces) held.free.push_back(piece.first);  // within the capacity reserved
-    held.pieces.clear();
+    free_pieces(held, held.pieces);
     held.bytes = 0;
 }
 
@@ -235,8 +245,8 @@ text_source stretch_source(stretch_scan& stretch) { return {read_stretch, &stret
 
 void write_handed_at_turn(parallel_run& run, output_to_write next) {
     while (next.output != nullptr) {
-        bool written = true;
-        for (auto [bytes, size] : next.output->pieces) written = written && write_at_turn(run, next.index, bytes, size);
+        // A failed write has stopped the run: the turn moves on to no more output.
+        write_pieces_at_turn(run, next.index, next.output->pieces);
         next = run.turns.handed_written(next);
     }
 }

@@ -39,7 +39,7 @@ struct parallel_run {
 // handed over, oldest first; and the free ones. All are made before the
 // threads start.
 struct held_output {
-    std::vector<std::pair<char*, std::size_t>> pieces;  // filled, in order
+    output_pieces pieces;  // filled, in order
     std::vector<char*> free;
     std::size_t bytes = 0;  // in `pieces`
     // A ring: each handed-over output holds a buffer at least, and the
