@@ -289,12 +289,6 @@ void copy_walked_line(char* to, const char* from, std::ptrdiff_t size) {
     for (std::ptrdiff_t at = 32; at < size; at += 16) store_piece(to + at, load_piece(from + at));
 }
 
-char* put_cr_lf(char* to) {
-    to[0] = '\r';
-    to[1] = '\n';
-    return to + 2;
-}
-
 // A new title's stamp piece, from its line (which has 16 bytes to read):
 // a whole stamp, as nearly every one is, by masks made once.
 __m128i stamp_piece(const char* line, const record_state& state) {

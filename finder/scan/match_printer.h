@@ -56,6 +56,13 @@ inline char* copy_stamp(char* to, std::string_view title) {
     return to + title.size();
 }
 
+// A line end at `to`; returns what follows it.
+inline char* put_cr_lf(char* to) {
+    to[0] = '\r';
+    to[1] = '\n';
+    return to + 2;
+}
+
 // "%s %s\n": the stamp, the line and its line end. Inline: with the empty
 // pattern it runs for every line, so where the buffer has room the hit goes
 // in with one check.
@@ -69,9 +76,7 @@ inline void print_string_hit(platform::text_output& out, std::string_view title,
     char* to = copy_stamp(out.buffer + out.used, title);
     *to++ = ' ';
     copy_line(to, line.data(), line.size());
-    to += line.size();
-    to[0] = '\r';
-    to[1] = '\n';
+    put_cr_lf(to + line.size());
     out.used += size;
 }
 
