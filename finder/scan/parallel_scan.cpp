@@ -47,9 +47,11 @@
 // All the memory of a run, the later threads' too, is made before its first
 // helper thread starts, and no helper allocates, but for the start of the
 // later threads; without that memory the file is scanned on one thread. A
-// later thread that cannot be started is no failure: the others go on. The thread that began the run starts every
-// helper, and then scans: a first helper that started the others while it scanned held them back (on 6 cores they
-// began 1.3-10 ms into a rare-word run of 7-12 ms; /s zqxj, median of 25 runs, 9.4 ms against 7.9 now).
+// later thread that cannot be started is no failure: the others go on. The
+// thread that began the run starts every helper, and then scans: a first
+// helper that started the others while it scanned held them back (on 6
+// cores they began 1.3-10 ms into a rare-word run of 7-12 ms; /s zqxj,
+// median of 25 runs, 9.4 ms against 7.9 now).
 //
 // Near the end of the file the stretches shrink with what is left, down to
 // the small size, so that the threads run out of work together.
