@@ -315,43 +315,80 @@ walk_place start_walk(record_state& state, const char* from, char* to) {
         from, to, state, state.in_record, state.title_size, state.in_record ? stamp_piece(state) : _mm_setzero_si128()};
 }
 
-// One line [w.from, lf) taken by the walk; `hit` says a hit starts in it.
+// The places of `starts` (bits from `base`) where a hit starts. A pattern of
+// one or two bytes had each of its bytes tested; a longer one is compared.
 template <walk_kind kind>
-void take_walked_line(const pattern_heads& p, walk_place& w, const char* lf, bool hit) {
-    std::size_t size = line_content(w.from, lf).size();
-    if (size == 0) {
-        w.state = record_state{};
-        w.in_record = false;
-    } else if (!w.in_record) {
-        // A title is searched only in its date stamp, and printed as it.
-        save_title(w.state, {w.from, size});
-        w.in_record = true;
-        w.stamp_size = w.state.title_size;
-        w.stamp = stamp_piece(w.from, w.state);
-        if (stamp_holds_hit<kind>(p, w.from, w.stamp_size)) {
-            store_piece(w.to, w.stamp);
-            store_piece(w.to + w.stamp_size + 1, w.stamp);
-            w.to = put_cr_lf(w.to + 2 * w.stamp_size + 1);
-        }
-    } else if (kind == walk_kind::every_line || hit) {
-        store_piece(w.to, w.stamp);
-        char* line_to = w.to + w.stamp_size + 1;
-        copy_walked_line(line_to, w.from, static_cast<std::ptrdiff_t>(size));
-        w.to = put_cr_lf(line_to + size);
+std::uint64_t hit_starts(const pattern_heads& p, std::uint64_t starts, const char* base) {
+    if (kind != walk_kind::two_or_more || p.bytes.size() == 2) return starts;
+    std::uint64_t hits = 0;
+    for (; starts != 0; starts &= starts - 1) {
+        int at = std::countr_zero(starts);
+        if (std::memcmp(base + at, p.bytes.data(), p.bytes.size()) == 0) hits |= std::uint64_t{1} << at;
     }
-    w.from = lf + 1;
+    return hits;
 }
 
-// Whether the lines from w.from that end before `window_end` fit: each
-// writes at most its bytes and 16 more, the last stores run 32 past.
-bool has_room(const walk_place& w, const char* window_end, const char* room_end) {
-    return w.to + (window_end - w.from) + 16 * window + 32 <= room_end;
+// The line feeds whose lines hold a hit: adding the hit starts to the bytes
+// that are not line feeds carries each start up to the next line feed. The
+// pattern holds no CR or line feed, so a hit lies inside its line's content.
+// `carry` says a hit lies in the line the window starts inside, and is left
+// saying one lies in the line it ends inside.
+std::uint64_t hit_line_feeds(std::uint64_t feeds, std::uint64_t hits, bool& carry) {
+    std::uint64_t sum = ~feeds + hits;
+    bool over = sum < hits;
+    std::uint64_t with_carry = sum + static_cast<std::uint64_t>(carry);
+    carry = over || with_carry < sum;
+    return with_carry & feeds;
 }
 
-// The clean lines from `from` while the output buffer has room and, for a
-// pattern, hits are dense. Returns the start of the first line left: one
-// too near `end` for a window, one that may not fit, or, with `s.dense`
-// cleared, one for the search to take on.
+// The lines of one window, each ending at a bit of `feeds` (from `base`);
+// those at a bit of `hit_feeds` hold a hit.
+template <walk_kind kind>
+void take_window_lines(const pattern_heads& p, walk_place& w, const char* base, std::uint64_t feeds,
+                       std::uint64_t hit_feeds) {
+    for (; feeds != 0; feeds &= feeds - 1) {
+        int at = std::countr_zero(feeds);
+        const char* lf = base + at;
+        std::size_t size = line_content(w.from, lf).size();
+        if (size == 0) {
+            w.state = record_state{};
+            w.in_record = false;
+        } else if (!w.in_record) {
+            // A title is searched only in its date stamp, and printed as it.
+            save_title(w.state, {w.from, size});
+            w.in_record = true;
+            w.stamp_size = w.state.title_size;
+            w.stamp = stamp_piece(w.from, w.state);
+            if (stamp_holds_hit<kind>(p, w.from, w.stamp_size)) {
+                store_piece(w.to, w.stamp);
+                store_piece(w.to + w.stamp_size + 1, w.stamp);
+                w.to = put_cr_lf(w.to + 2 * w.stamp_size + 1);
+            }
+        } else if (kind == walk_kind::every_line || ((hit_feeds >> at) & 1) != 0) {
+            store_piece(w.to, w.stamp);
+            char* line_to = w.to + w.stamp_size + 1;
+            copy_walked_line(line_to, w.from, static_cast<std::ptrdiff_t>(size));
+            w.to = put_cr_lf(line_to + size);
+        }
+        w.from = lf + 1;
+    }
+}
+
+// How many windows from `base` the walk may take before it looks again:
+// those that lie before `last_window` and whose lines fit before
+// `room_end`. A window's lines write at most its bytes, those of the line
+// begun before it (from `from`) and 16 more each; the last stores run 32 past.
+std::ptrdiff_t windows_in_room(const char* from, const char* base, const char* last_window, const char* to,
+                               const char* room_end) {
+    if (base > last_window) return 0;
+    std::ptrdiff_t room = room_end - to - 32 - (base - from);
+    return room < 0 ? 0 : std::min((last_window - base) / window + 1, room / (window + 16 * window));
+}
+
+// The clean lines from `from`, a window at a time, while the output buffer
+// has room and, for a pattern, hits are dense. Returns the start of the
+// first line left: one too near `end` for a window, one that may not fit,
+// or, with `s.dense` cleared, one for the search to take on.
 template <walk_kind kind>
 const char* walk_lines_in_room(line_scan& s, const char* from, const char* end) {
     platform::text_output& out = s.out;
@@ -359,34 +396,25 @@ const char* walk_lines_in_room(line_scan& s, const char* from, const char* end) 
     // The buffer is never left full.
     const char* const room_end = out.buffer + platform::output_buffer_size - 1;
     walk_place place = start_walk(s.state, from, out.buffer + out.used);
-    if (from > last_window || !has_room(place, from + window, room_end)) return from;
     const pattern_heads heads = heads_of(s.pattern);
     const char* kept_end = from;
-    walk_window w = load_window<kind>(heads, from);
-    for (bool hit = false;; hit = false) {
-        while (w.feeds == 0) {
-            hit = hit || holds_hit<kind>(heads, w.starts, w.base);
-            const char* next = w.base + window;
-            bool sparse = kind != walk_kind::every_line && next - kept_end > sparse_gap;
-            if (sparse || next > last_window || !has_room(place, next + window, room_end)) {
-                s.dense = !sparse;
-                out.used = static_cast<std::size_t>(place.to - out.buffer);
-                return place.from;
+    bool carry = false;
+    const char* base = from;
+    for (std::ptrdiff_t windows; (windows = windows_in_room(place.from, base, last_window, place.to, room_end)) > 0;) {
+        for (; windows > 0; --windows, base += window) {
+            walk_window w = load_window<kind>(heads, base);
+            std::uint64_t hit_feeds = w.feeds;
+            if constexpr (kind != walk_kind::every_line) {
+                hit_feeds = hit_line_feeds(w.feeds, hit_starts<kind>(heads, w.starts, base), carry);
+                // Hits in a title past its stamp count here too: the search then takes over a little later.
+                if (hit_feeds != 0) kept_end = base;
+                if (base - kept_end > sparse_gap) {
+                    s.dense = false;
+                    out.used = static_cast<std::size_t>(place.to - out.buffer);
+                    return place.from;
+                }
             }
-            w = load_window<kind>(heads, next);
-        }
-        const char* lf = w.base + std::countr_zero(w.feeds);
-        std::uint64_t line_bits = w.feeds ^ (w.feeds - 1);
-        hit = hit || holds_hit<kind>(heads, w.starts & line_bits, w.base);
-        w.starts &= ~line_bits;
-        w.feeds &= w.feeds - 1;
-        char* to_before = place.to;
-        take_walked_line<kind>(heads, place, lf, hit);
-        if (place.to != to_before) {
-            kept_end = place.from;
-        } else if (kind != walk_kind::every_line && place.from - kept_end > sparse_gap) {
-            s.dense = false;
-            break;
+            take_window_lines<kind>(heads, place, base, w.feeds, hit_feeds);
         }
     }
     out.used = static_cast<std::size_t>(place.to - out.buffer);
