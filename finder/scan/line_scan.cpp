@@ -349,7 +349,10 @@ void take_window_lines(const pattern_heads& p, walk_place& w, const char* base, 
     for (; feeds != 0; feeds &= feeds - 1) {
         int at = std::countr_zero(feeds);
         const char* lf = base + at;
-        std::size_t size = line_content(w.from, lf).size();
+        // line_content's rule, with the CR LF that nearly every line ends in laid out as the straight path.
+        auto size = static_cast<std::size_t>(lf - w.from);
+        if (size != 0 && lf[-1] == '\r') [[likely]]
+            --size;
         if (size == 0) {
             w.state = record_state{};
             w.in_record = false;
