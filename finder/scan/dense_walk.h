@@ -173,20 +173,19 @@ __m128i stamp_piece(const char* line, const record_state& state) {
 }
 
 // The walk's place: the line start, where the output goes, and the record,
-// whose flag and stamp size are held here too, since stores to the output
+// whose stamp and its size are held here too, since stores to the output
 // could change them for all the compiler knows.
 struct walk_place {
     const char* from;
     char* to;
     record_state& state;
-    bool in_record;
-    std::size_t stamp_size;
+    std::size_t stamp_size;  // 0 between records: a title is never empty
     __m128i stamp;
 };
 
 walk_place start_walk(record_state& state, const char* from, char* to) {
-    return {
-        from, to, state, state.in_record, state.title_size, state.in_record ? stamp_piece(state) : _mm_setzero_si128()};
+    if (!state.in_record) return {from, to, state, 0, _mm_setzero_si128()};
+    return {from, to, state, state.title_size, stamp_piece(state)};
 }
 
 // The places of `starts` (bits from `base`) where a hit starts. A pattern of
@@ -229,11 +228,10 @@ void take_window_lines(const pattern_heads& p, walk_place& w, const char* base, 
             --size;
         if (size == 0) {
             w.state = record_state{};
-            w.in_record = false;
-        } else if (!w.in_record) {
+            w.stamp_size = 0;
+        } else if (w.stamp_size == 0) {
             // A title is searched only in its date stamp, and printed as it.
             save_title(w.state, {w.from, size});
-            w.in_record = true;
             w.stamp_size = w.state.title_size;
             w.stamp = stamp_piece(w.from, w.state);
             if (stamp_holds_hit<kind>(p, w.from, w.stamp_size)) {
