@@ -148,10 +148,10 @@ bool stamp_holds_hit(const pattern_heads& p, const char* title, std::size_t titl
 
 // The record's stamp and the blank after it as one piece, stored before each
 // line kept; the line's copy overwrites what lies past the blank.
-__m128i stamp_piece(const record_state& state) {
+__m128i stamp_piece(std::string_view title) {
     char piece[16] = {};
-    copy_stamp(piece, {state.title, state.title_size});
-    piece[state.title_size] = ' ';
+    copy_stamp(piece, title);
+    piece[title.size()] = ' ';
     return load_piece(piece);
 }
 
@@ -163,29 +163,38 @@ void copy_walked_line(char* to, const char* from, std::ptrdiff_t size) {
     for (std::ptrdiff_t at = 32; at < size; at += 16) store_piece(to + at, load_piece(from + at));
 }
 
-// A new title's stamp piece, from its line (which has 16 bytes to read):
-// a whole stamp, as nearly every one is, by masks made once.
-__m128i stamp_piece(const char* line, const record_state& state) {
-    if (state.title_size != date_stamp_width) return stamp_piece(state);
+// A new title's stamp piece, from its line (which has 16 bytes to read) and
+// the stamp's size: a whole stamp, as nearly every one is, by masks made once.
+__m128i stamp_piece(const char* line, std::size_t stamp_size) {
+    if (stamp_size != date_stamp_width) return stamp_piece({line, stamp_size});
     const __m128i keep = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
     const __m128i blank = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
     return _mm_or_si128(_mm_and_si128(load_piece(line), keep), blank);
 }
 
-// The walk's place: the line start, where the output goes, and the record,
-// whose stamp and its size are held here too, since stores to the output
-// could change them for all the compiler knows.
+// The walk's place: the line start, where the output goes, and the record
+// (its stamp piece, and the stamp's size, 0 between records), which the walk
+// keeps here and hands back to the scan's state as it ends: stores to the
+// output could change the state for all the compiler knows.
 struct walk_place {
     const char* from;
     char* to;
-    record_state& state;
-    std::size_t stamp_size;  // 0 between records: a title is never empty
+    std::size_t stamp_size;  // a title is never empty
     __m128i stamp;
 };
 
-walk_place start_walk(record_state& state, const char* from, char* to) {
-    if (!state.in_record) return {from, to, state, 0, _mm_setzero_si128()};
-    return {from, to, state, state.title_size, stamp_piece(state)};
+walk_place start_walk(const record_state& state, const char* from, char* to) {
+    if (!state.in_record) return {from, to, 0, _mm_setzero_si128()};
+    return {from, to, state.title_size, stamp_piece({state.title, state.title_size})};
+}
+
+// The record as the walk leaves it, for the scan to go on from.
+void end_walk(const walk_place& w, record_state& state) {
+    state = record_state{};
+    if (w.stamp_size == 0) return;
+    char piece[16];
+    store_piece(piece, w.stamp);
+    save_title(state, {piece, w.stamp_size});
 }
 
 // The places of `starts` (bits from `base`) where a hit starts. A pattern of
@@ -227,13 +236,11 @@ void take_window_lines(const pattern_heads& p, walk_place& w, const char* base, 
         if (size != 0 && lf[-1] == '\r') [[likely]]
             --size;
         if (size == 0) {
-            w.state = record_state{};
             w.stamp_size = 0;
         } else if (w.stamp_size == 0) {
             // A title is searched only in its date stamp, and printed as it.
-            save_title(w.state, {w.from, size});
-            w.stamp_size = w.state.title_size;
-            w.stamp = stamp_piece(w.from, w.state);
+            w.stamp_size = std::min(size, date_stamp_width);
+            w.stamp = stamp_piece(w.from, w.stamp_size);
             if (stamp_holds_hit<kind>(p, w.from, w.stamp_size)) {
                 store_piece(w.to, w.stamp);
                 store_piece(w.to + w.stamp_size + 1, w.stamp);
@@ -286,6 +293,7 @@ const char* walk_lines_in_room(line_scan& s, const char* from, const char* end) 
                 if (hit_feeds != 0) kept_end = base;
                 if (base - kept_end > sparse_gap) {
                     s.dense = false;
+                    end_walk(place, s.state);
                     out.used = static_cast<std::size_t>(place.to - out.buffer);
                     return place.from;
                 }
@@ -293,6 +301,7 @@ const char* walk_lines_in_room(line_scan& s, const char* from, const char* end) 
             take_window_lines<kind>(heads, place, base, w.feeds, hit_feeds);
         }
     }
+    end_walk(place, s.state);
     out.used = static_cast<std::size_t>(place.to - out.buffer);
     return place.from;
 }
