@@ -195,14 +195,14 @@ bool avx2_walk_runs() {
 }
 #endif
 
-const char* walk_every_line(line_scan& s, const char* from, const char* end) {
+[[gnu::noinline]] const char* walk_every_line(line_scan& s, const char* from, const char* end) {
 #if defined(MEMO_WIDE_WALK)
     if (avx2_walk_runs()) return walk_every_line_avx2(s, from, end);
 #endif
     return walk_lines_in_room<walk_kind::every_line, sse2_lanes>(s, from, end);
 }
 
-const char* walk_hit_lines(line_scan& s, const char* from, const char* end) {
+[[gnu::noinline]] const char* walk_hit_lines(line_scan& s, const char* from, const char* end) {
 #if defined(MEMO_WIDE_WALK)
     if (avx2_walk_runs()) return walk_hit_lines_avx2(s, from, end);
 #endif
