@@ -13,13 +13,15 @@
 // a failed read), or positioned reads fail from there on (past the first
 // Ctrl-Z that must not count), or the byte there changes in place after the
 // first read that covers it (at a seam of stretches, in a long line written
-// again).
+// again). The text's length, even or odd, picks the vectors of the walk over
+// dense hits: the widest the processor has, or SSE2.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "finder/scan/line_scan.h"
 #include "tests/support/capture.h"
 #include "tests/support/scan_model.h"
 
@@ -92,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
     std::string_view pattern = bytes.substr(0, pattern_size);
     std::string_view text = bytes.substr(pattern_size);
+    finder::limit_walk_width(text.size() % 2 == 0 ? finder::walk_width::avx2 : finder::walk_width::sse2);
     const std::size_t block_sizes[] = {16, 37, 256, finder::scan_options{}.block_size};
     std::size_t block = block_sizes[(data[0] >> 4) & 3];
     bool parallel = (data[0] & 0x80) != 0;

@@ -7,16 +7,20 @@
 #include "finder/scan/line_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "finder/scan/dense_walk.h"
 #include "finder/scan/match_printer.h"
+#include "finder/search/search_kernels.h"
 #include "memo_text/memo_format.h"
 #include "memo_text/reading_rules.h"
 
@@ -24,9 +28,8 @@ namespace finder {
 
 namespace {
 
-using memo_text::date_stamp_width;
-using memo_text::line_content;
-using memo_text::line_feed;
+// Set by the tests, to reach the narrower walks where a wider one would run.
+std::atomic<walk_width> walk_width_limit{walk_width::avx2};
 
 const char* line_end(const char* from, const char* end) {
     return static_cast<const char*>(std::memchr(from, line_feed, static_cast<std::size_t>(end - from)));
@@ -70,12 +73,6 @@ const char* line_start(const char* floor, const char* at) {
     if (at == floor) return floor;
     const char* lf = find_last_line_feed(floor, at);
     return lf ? lf + 1 : floor;
-}
-
-void save_title(record_state& state, std::string_view line) {
-    state.in_record = true;
-    state.title_size = std::min(line.size(), date_stamp_width);
-    copy_stamp(state.title, {line.data(), state.title_size});
 }
 
 // Brings the state from line boundary `from` to line boundary `to` over lines
@@ -173,14 +170,8 @@ const char* print_one_line(line_scan& s, const char* from, const char* end) {
 }
 
 #if defined(__SSE2__)
-// String mode, clean lines in bulk where every line or most lines hit: the
-// lines are found from bit masks of 64-byte windows (a bit for each line
-// feed, and for each place where the pattern may start), with no loop over
-// a line's bytes, and a line kept is copied into place behind its stamp.
-// Entered where a hit lies this close past the line before it, and left
-// where this many bytes went by since the last line kept.
+// Entered where a hit lies this close past the line before it.
 constexpr std::ptrdiff_t dense_hit = 256;
-constexpr std::ptrdiff_t sparse_gap = 512;
 
 // The walk compares the whole pattern wherever its two rarest bytes stand,
 // at a cost of its length each time: a longer pattern is left to the
@@ -192,211 +183,30 @@ bool walks_dense_hits(const line_scan& s) {
            s.pattern.forms == nullptr && !s.pattern.finds_nothing;
 }
 
-// Every line hits (the empty pattern), a one-byte pattern, or a longer one
-// filtered by its two rarest bytes and compared where both stand.
-enum class walk_kind { every_line, one_byte, two_or_more };
+#if defined(MEMO_WIDE_WALK)
+// Whether the walk takes its windows in AVX2: where the search does, unless
+// the tests say otherwise.
+bool avx2_walk_runs() {
+    static const bool runs = [] {
+        std::string_view name = active_search_kernels().name;
+        return name == "avx2" || name == "avx512";
+    }();
+    return runs && walk_width_limit.load(std::memory_order_relaxed) == walk_width::avx2;
+}
+#endif
 
-constexpr std::ptrdiff_t window = 64;
-// Past a window the walk reads at most this much: a line's first copy, the
-// two bytes' tests and the compare at a place inside it.
-constexpr std::ptrdiff_t window_slack = 32;
-
-// The pattern and the two bytes that the walk tests at each place, the
-// search's rarest two at their offsets.
-struct pattern_heads {
-    std::string_view bytes;
-    __m128i first, second;
-    std::size_t first_offset, second_offset;
-};
-
-pattern_heads heads_of(const prepared_pattern& pattern) {
-    std::string_view bytes = pattern.bytes;
-    if (bytes.empty()) return {bytes, _mm_setzero_si128(), _mm_setzero_si128(), 0, 0};
-    return {bytes, _mm_set1_epi8(bytes[pattern.rare_offset]), _mm_set1_epi8(bytes[pattern.second_offset]),
-            pattern.rare_offset, pattern.second_offset};
+[[gnu::noinline]] const char* walk_every_line(line_scan& s, const char* from, const char* end) {
+#if defined(MEMO_WIDE_WALK)
+    if (avx2_walk_runs()) return walk_every_line_avx2(s, from, end);
+#endif
+    return walk_lines_in_room<walk_kind::every_line, sse2_lanes>(s, from, end);
 }
 
-__m128i load_piece(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
-void store_piece(char* to, __m128i bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes); }
-
-std::uint64_t equal_bits(__m128i bytes, __m128i of, int piece) {
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of)));
-    return static_cast<std::uint64_t>(bits) << (16 * piece);
-}
-
-// One window's masks: `feeds` and `starts` keep only the bits past the
-// lines already taken.
-struct walk_window {
-    const char* base;
-    std::uint64_t feeds, starts;
-};
-
-template <walk_kind kind>
-walk_window load_window(const pattern_heads& p, const char* at) {
-    const __m128i feeds = _mm_set1_epi8(line_feed);
-    walk_window w{at, 0, 0};
-    for (int piece = 0; piece < 4; ++piece) {
-        __m128i bytes = load_piece(at + 16 * piece);
-        w.feeds |= equal_bits(bytes, feeds, piece);
-        if constexpr (kind == walk_kind::one_byte) w.starts |= equal_bits(bytes, p.first, piece);
-        if constexpr (kind == walk_kind::two_or_more)
-            w.starts |= equal_bits(load_piece(at + 16 * piece + p.first_offset), p.first, piece) &
-                        equal_bits(load_piece(at + 16 * piece + p.second_offset), p.second, piece);
-    }
-    return w;
-}
-
-// Whether one of the places `starts` (bits from `base`) starts a hit: the
-// pattern holds no CR or line feed, so a hit before a line feed lies inside
-// its line's content. A two-byte pattern's both bytes were tested.
-template <walk_kind kind>
-bool holds_hit(const pattern_heads& p, std::uint64_t starts, const char* base) {
-    if constexpr (kind != walk_kind::two_or_more) return starts != 0;
-    for (; starts != 0; starts &= starts - 1)
-        if (p.bytes.size() == 2 || std::memcmp(base + std::countr_zero(starts), p.bytes.data(), p.bytes.size()) == 0)
-            return true;
-    return false;
-}
-
-// Whether a hit lies inside the stamp of `title_size` bytes at `title`.
-template <walk_kind kind>
-bool stamp_holds_hit(const pattern_heads& p, const char* title, std::size_t title_size) {
-    if constexpr (kind == walk_kind::every_line) return true;
-    if (p.bytes.size() > title_size) return false;
-    auto starts = static_cast<std::uint64_t>((1u << (title_size - p.bytes.size() + 1)) - 1);
-    if constexpr (kind == walk_kind::one_byte) starts &= equal_bits(load_piece(title), p.first, 0);
-    if constexpr (kind == walk_kind::two_or_more)
-        starts &= equal_bits(load_piece(title + p.first_offset), p.first, 0) &
-                  equal_bits(load_piece(title + p.second_offset), p.second, 0);
-    return holds_hit<kind>(p, starts, title);
-}
-
-// The record's stamp and the blank after it as one piece, stored before each
-// line kept; the line's copy overwrites what lies past the blank.
-__m128i stamp_piece(const record_state& state) {
-    char piece[16] = {};
-    copy_stamp(piece, {state.title, state.title_size});
-    piece[state.title_size] = ' ';
-    return load_piece(piece);
-}
-
-// The line [from, from + size) at `to`, a piece at a time; the first two
-// pieces are copied whatever the size.
-void copy_walked_line(char* to, const char* from, std::ptrdiff_t size) {
-    store_piece(to, load_piece(from));
-    store_piece(to + 16, load_piece(from + 16));
-    for (std::ptrdiff_t at = 32; at < size; at += 16) store_piece(to + at, load_piece(from + at));
-}
-
-// A new title's stamp piece, from its line (which has 16 bytes to read):
-// a whole stamp, as nearly every one is, by masks made once.
-__m128i stamp_piece(const char* line, const record_state& state) {
-    if (state.title_size != date_stamp_width) return stamp_piece(state);
-    const __m128i keep = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
-    const __m128i blank = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0);
-    return _mm_or_si128(_mm_and_si128(load_piece(line), keep), blank);
-}
-
-// The walk's place: the line start, where the output goes, and the record,
-// whose flag and stamp size are held here too, since stores to the output
-// could change them for all the compiler knows.
-struct walk_place {
-    const char* from;
-    char* to;
-    record_state& state;
-    bool in_record;
-    std::size_t stamp_size;
-    __m128i stamp;
-};
-
-walk_place start_walk(record_state& state, const char* from, char* to) {
-    return {
-        from, to, state, state.in_record, state.title_size, state.in_record ? stamp_piece(state) : _mm_setzero_si128()};
-}
-
-// One line [w.from, lf) taken by the walk; `hit` says a hit starts in it.
-template <walk_kind kind>
-void take_walked_line(const pattern_heads& p, walk_place& w, const char* lf, bool hit) {
-    std::size_t size = line_content(w.from, lf).size();
-    if (size == 0) {
-        w.state = record_state{};
-        w.in_record = false;
-    } else if (!w.in_record) {
-        // A title is searched only in its date stamp, and printed as it.
-        save_title(w.state, {w.from, size});
-        w.in_record = true;
-        w.stamp_size = w.state.title_size;
-        w.stamp = stamp_piece(w.from, w.state);
-        if (stamp_holds_hit<kind>(p, w.from, w.stamp_size)) {
-            store_piece(w.to, w.stamp);
-            store_piece(w.to + w.stamp_size + 1, w.stamp);
-            w.to = put_cr_lf(w.to + 2 * w.stamp_size + 1);
-        }
-    } else if (kind == walk_kind::every_line || hit) {
-        store_piece(w.to, w.stamp);
-        char* line_to = w.to + w.stamp_size + 1;
-        copy_walked_line(line_to, w.from, static_cast<std::ptrdiff_t>(size));
-        w.to = put_cr_lf(line_to + size);
-    }
-    w.from = lf + 1;
-}
-
-// Whether the lines from w.from that end before `window_end` fit: each
-// writes at most its bytes and 16 more, the last stores run 32 past.
-bool has_room(const walk_place& w, const char* window_end, const char* room_end) {
-    return w.to + (window_end - w.from) + 16 * window + 32 <= room_end;
-}
-
-// The clean lines from `from` while the output buffer has room and, for a
-// pattern, hits are dense. Returns the start of the first line left: one
-// too near `end` for a window, one that may not fit, or, with `s.dense`
-// cleared, one for the search to take on.
-template <walk_kind kind>
-const char* walk_lines_in_room(line_scan& s, const char* from, const char* end) {
-    platform::text_output& out = s.out;
-    const char* const last_window = end - window - window_slack;
-    // The buffer is never left full.
-    const char* const room_end = out.buffer + platform::output_buffer_size - 1;
-    walk_place place = start_walk(s.state, from, out.buffer + out.used);
-    if (from > last_window || !has_room(place, from + window, room_end)) return from;
-    const pattern_heads heads = heads_of(s.pattern);
-    const char* kept_end = from;
-    walk_window w = load_window<kind>(heads, from);
-    for (bool hit = false;; hit = false) {
-        while (w.feeds == 0) {
-            hit = hit || holds_hit<kind>(heads, w.starts, w.base);
-            const char* next = w.base + window;
-            bool sparse = kind != walk_kind::every_line && next - kept_end > sparse_gap;
-            if (sparse || next > last_window || !has_room(place, next + window, room_end)) {
-                s.dense = !sparse;
-                out.used = static_cast<std::size_t>(place.to - out.buffer);
-                return place.from;
-            }
-            w = load_window<kind>(heads, next);
-        }
-        const char* lf = w.base + std::countr_zero(w.feeds);
-        std::uint64_t line_bits = w.feeds ^ (w.feeds - 1);
-        hit = hit || holds_hit<kind>(heads, w.starts & line_bits, w.base);
-        w.starts &= ~line_bits;
-        w.feeds &= w.feeds - 1;
-        char* to_before = place.to;
-        take_walked_line<kind>(heads, place, lf, hit);
-        if (place.to != to_before) {
-            kept_end = place.from;
-        } else if (kind != walk_kind::every_line && place.from - kept_end > sparse_gap) {
-            s.dense = false;
-            break;
-        }
-    }
-    out.used = static_cast<std::size_t>(place.to - out.buffer);
-    return place.from;
-}
-
-// The same for a pattern of one byte or more, a copy for each kind.
-const char* walk_hit_lines_in_room(line_scan& s, const char* from, const char* end) {
-    if (s.pattern.bytes.size() == 1) return walk_lines_in_room<walk_kind::one_byte>(s, from, end);
-    return walk_lines_in_room<walk_kind::two_or_more>(s, from, end);
+[[gnu::noinline]] const char* walk_hit_lines(line_scan& s, const char* from, const char* end) {
+#if defined(MEMO_WIDE_WALK)
+    if (avx2_walk_runs()) return walk_hit_lines_avx2(s, from, end);
+#endif
+    return walk_hit_lines_in_room<sse2_lanes>(s, from, end);
 }
 #endif
 
@@ -405,7 +215,7 @@ const char* walk_hit_lines_in_room(line_scan& s, const char* from, const char* e
 void print_every_line(line_scan& s, const char* from, const char* end) {
     while (from < end) {
 #if defined(__SSE2__)
-        from = walk_lines_in_room<walk_kind::every_line>(s, from, end);
+        from = walk_every_line(s, from, end);
         if (from == end) return;
 #endif
         from = print_one_line(s, from, end);
@@ -441,7 +251,7 @@ const char* scan_lines_from(line_scan& s, const char* from, const char* end, boo
         if (s.dense) {
             // The walk takes clean bytes: raw ones are searched once for their first special byte.
             if (raw) return scan_clean_lines(s, from, end);
-            from = walk_hit_lines_in_room(s, from, end);
+            from = walk_hit_lines(s, from, end);
             if (from == end) return nullptr;
         }
 #endif
@@ -488,6 +298,8 @@ const char* scan_clean_lines(line_scan& s, const char* from, const char* end) {
 line_scan start_line_scan(scan_mode mode, const search_pattern& pattern, platform::text_output& out) {
     return {mode, prepare_pattern(pattern), out, {}};
 }
+
+void limit_walk_width(walk_width widest) { walk_width_limit.store(widest, std::memory_order_relaxed); }
 
 line_place next_line_place(const line_scan& s) {
     if (!s.state.in_record) return line_place::title;

@@ -54,4 +54,11 @@ void title_passed(line_scan& s);
 // one just before a line feed. Returns nullptr when every line was handled.
 const char* scan_lines(line_scan& s, const char* from, const char* end, bool raw);
 
+// Where most lines hit, the scan walks them in 64-byte windows, compared
+// with the widest vectors the processor has (AVX2 on x86-64 outside Windows,
+// else SSE2). Every walk from now on takes at most `widest`, so that the
+// tests reach each.
+enum class walk_width { sse2, avx2 };
+void limit_walk_width(walk_width widest);
+
 }  // namespace finder

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "finder/scan/line_scan.h"
 #include "generator/month_listing.h"
 #include "tests/support/capture.h"
 #include "tests/support/scan_model.h"
@@ -833,18 +834,28 @@ std::string short_lines_memo(std::mt19937& rng, const std::string& pattern, std:
     return text;
 }
 
-// Patterns that hit most lines, of one, two and more bytes, and the empty
-// one, which hits every line: on one thread
-// with the usual blocks, where the output buffer fills up several times,
-// and at random read and block sizes, one thread and in stretches.
+// Patterns that hit most lines, of one, two and more bytes (up to the 16
+// that the walk takes), and the empty one, which hits every line: on one
+// thread with the usual blocks, where the output buffer fills up several
+// times, and at random read and block sizes, one thread and in stretches.
+// Each with every width of the walk's vectors.
 TEST(differential_test, lines_that_nearly_all_hit_match_the_model) {
     std::mt19937 rng(34);
-    const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82", ""};
-    for (const std::string& pattern : patterns) {
-        expect_same(scan_mode::string, pattern, dense_memo(rng, pattern, 3u << 20), {});
-        expect_same(scan_mode::string, pattern, short_lines_memo(rng, pattern, 1u << 20), {});
+    const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82", "ab:xy \x82\x9f:ab:xy a", ""};
+    using finder::walk_width;
+    struct walk_width_reset {
+        ~walk_width_reset() { finder::limit_walk_width(walk_width::avx2); }
+    } reset;
+    for (auto [width, name] : {std::pair{walk_width::avx2, "AVX2"}, {walk_width::sse2, "SSE2"}}) {
+        SCOPED_TRACE(std::string("walk at most ") + name);
+        finder::limit_walk_width(width);
+        for (const std::string& pattern : patterns) {
+            expect_same(scan_mode::string, pattern, dense_memo(rng, pattern, 3u << 20), {});
+            expect_same(scan_mode::string, pattern, short_lines_memo(rng, pattern, 1u << 20), {});
+        }
     }
-    for (std::size_t round = 0; round < 24; ++round) {
+    for (std::size_t round = 0; round < 32; ++round) {
+        finder::limit_walk_width(static_cast<walk_width>(round / std::size(patterns) % 2));
         const std::string& pattern = patterns[round % std::size(patterns)];
         std::string text = dense_memo(rng, pattern, 200000);
         test_support::scan_setup setup = random_setup(rng, 1 << 20);
