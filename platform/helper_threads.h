@@ -1,8 +1,10 @@
 // The helper threads of one piece of work (one file per OS). On POSIX their
 // stacks are one mapping made with the rest of the work's memory, before the
 // first of them starts: a thread started later then maps nothing, where a
-// stack of its own would wait for the address space on the page faults of
-// the threads already running (2-5 ms at times on a busy machine).
+// stack of its own waits for the address space on the page faults of the
+// threads already running (the rare word on 6 cores: the last helper began
+// a median 2.0-2.2 ms into the run against 3.0-3.9; on a host loaded twice
+// over, the scheduler's delay hides the difference).
 #pragma once
 
 #include <cstddef>
