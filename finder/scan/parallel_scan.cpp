@@ -44,14 +44,14 @@
 // cache bounds; the first thread to finish a stretch whose output shows
 // itself dense starts a few more, since the CPU bounds that output.
 //
-// All the memory of a run, the later threads' too, is made before its first
-// helper thread starts, and no helper allocates, but for the start of the
-// later threads; without that memory the file is scanned on one thread. A
-// later thread that cannot be started is no failure: the others go on. The
-// thread that began the run starts every helper, and then scans: a first
-// helper that started the others while it scanned held them back (on 6
-// cores they began 1.3-10 ms into a rare-word run of 7-12 ms; /s zqxj,
-// median of 25 runs, 9.4 ms against 7.9 now).
+// All the memory of a run, the later threads' too and their stacks, is made
+// before its first helper thread starts, and no helper allocates, but for
+// the start of the later threads; without that memory the file is scanned
+// on one thread. A later thread that cannot be started is no failure: the
+// others go on. The thread that began the run starts every helper, and then
+// scans: a first helper that started the others while it scanned held them
+// back (on 6 cores they began 1.3-10 ms into a rare-word run of 7-12 ms;
+// /s zqxj, median of 25 runs, 9.4 ms against 7.9 then).
 //
 // Near the end of the file the stretches shrink with what is left, down to
 // the small size, so that the threads run out of work together.
@@ -63,11 +63,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,6 +73,7 @@
 #include "finder/scan/memory_or_none.h"
 #include "finder/scan/stretch_turns.h"
 #include "finder/scan/stretch_view.h"
+#include "platform/helper_threads.h"
 #include "platform/usable_cores.h"
 
 namespace finder {
@@ -127,31 +126,39 @@ struct worker_memory {
     std::unique_ptr<char[]> piece;  // for the search of a stretch's first boundary
 };
 
+struct crew;
+
+// What a helper thread is handed: its crew and which worker it is.
+struct helper_start {
+    crew* owner;
+    std::size_t worker;
+};
+
 // The threads of a run and their memory, made whole before the first
 // helper starts: the run begins with `first` threads and grows to all of
 // them once a stretch shows the output dense.
 struct crew {
     parallel_run& run;
     std::vector<std::unique_ptr<worker_memory>> workers;
-    std::vector<std::thread> helpers;  // worker i's is helpers[i - 1], once started
+    platform::helper_threads helpers;  // worker i's is slot i - 1
+    std::vector<helper_start> starts;  // worker i's is starts[i - 1]
     std::size_t first = 0;
     std::atomic<bool> grown{false};  // the first thread to see dense output starts the rest
 };
 
 void work(crew& crew, std::size_t worker);
 
+void run_helper(void* context) {
+    auto& start = *static_cast<helper_start*>(context);
+    work(*start.owner, start.worker);
+}
+
 // Starts the helpers for workers [from, to), as many as the system gives
 // threads for: fewer threads is not a failure, the others work through
 // the rest. Returns how many started.
 std::size_t start_helpers(crew& crew, std::size_t from, std::size_t to) {
     std::size_t started = 0;
-    for (std::size_t i = from; i < to; ++i, ++started) {
-        try {
-            crew.helpers[i - 1] = std::thread(work, std::ref(crew), i);
-        } catch (const std::exception&) {  // no thread, or no memory for one
-            break;
-        }
-    }
+    for (std::size_t i = from; i < to && crew.helpers.start(i - 1, run_helper, &crew.starts[i - 1]); ++i) ++started;
     return started;
 }
 
@@ -222,6 +229,14 @@ std::vector<std::unique_ptr<worker_memory>> make_workers(const parallel_run& run
     return workers;
 }
 
+// Room for a helper thread for each worker but the first, its stack among it.
+bool make_helpers(crew& crew) {
+    std::size_t count = crew.workers.size() - 1;
+    if (!crew.helpers.make(count) || !made_or_none([&] { crew.starts.reserve(count); })) return false;
+    for (std::size_t i = 1; i <= count; ++i) crew.starts.push_back({&crew, i});  // within the capacity reserved
+    return true;
+}
+
 // The threads a run starts with, and those it may grow to.
 std::pair<unsigned, unsigned> thread_counts(const scan_options& options) {
     unsigned cores = options.threads == 0 || options.dense_threads == 0 ? platform::usable_cores() : 0;
@@ -253,7 +268,7 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
                                                     : std::max(smallest_stretch, size / pressure_shrink);
     size -= size % small;  // stretches meet only at multiples of the small size
     parallel_run run{mode, pattern, source, out, options, small};
-    crew crew{run, {}, {}, threads};
+    crew crew{run, {}, {}, {}, threads};
     if (run.turns.make_ring()) crew.workers = make_workers(run, dense_threads);
     // Without memory for every thread's part, or without the threads, the
     // file is scanned the one-thread way: in memory of its own where there
@@ -261,7 +276,7 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
     if (crew.workers.empty()) return scan_records_alone(mode, pattern, source, out, options);
     bool alone_is_asked = options.threads == 1;
     std::size_t made = crew.workers.size();
-    if ((made < threads && !alone_is_asked) || !made_or_none([&] { crew.helpers.resize(made - 1); }))
+    if ((made < threads && !alone_is_asked) || !make_helpers(crew))
         return scan_records_in(crew.workers.front()->scan, mode, pattern, source, out);
     crew.first = std::min<std::size_t>(threads, made);
     run.turns.plan_claims(
@@ -270,9 +285,7 @@ scan_result scan_records_in_parallel(scan_mode mode, const search_pattern& patte
     if (started == 0 && !alone_is_asked) return scan_records_in(crew.workers.front()->scan, mode, pattern, source, out);
     if (started + 1 < crew.first) crew.grown = true;  // the system gives no more threads
     work(crew, 0);
-    // The first helpers are joined first: the one that started the rest did so before it ended.
-    for (std::thread& helper : crew.helpers)
-        if (helper.joinable()) helper.join();
+    crew.helpers.join_all();
     scan_result result = run.turns.result();
     if (result == scan_result::output_failed) platform::fail(out);
     return result;
