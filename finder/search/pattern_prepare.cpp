@@ -32,26 +32,33 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
     return rank;
 }();
 
-// The offset of the rarest byte by `cost` and of the next rarest at another
-// offset, the first of equals each; both 0 for a pattern of one byte or none.
-template <typename Cost>
-std::pair<std::size_t, std::size_t> two_rarest(std::size_t size, Cost cost) {
-    std::size_t rarest = 0;
-    for (std::size_t i = 1; i < size; ++i)
-        if (cost(i) < cost(rarest)) rarest = i;
-    std::size_t second = rarest == 0 && size > 1 ? 1 : 0;
-    for (std::size_t i = 0; i < size; ++i)
-        if (i != rarest && cost(i) < cost(second)) second = i;
-    return {rarest, second};
-}
+// The offset of the rarest byte by cost and of the next rarest at another
+// offset, the first of equals each, as the bytes are seen in order of
+// offset; both 0 for a pattern of one byte or none. One pass, each cost
+// worked out once: a typed pattern may have tens of thousands of bytes.
+struct two_rarest {
+    std::size_t rarest = 0, second = 0;
+    unsigned rarest_cost = ~0u, second_cost = ~0u;
+    void see(std::size_t at, unsigned cost) {
+        if (cost < rarest_cost) {
+            second = rarest;
+            second_cost = rarest_cost;
+            rarest = at;
+            rarest_cost = cost;
+        } else if (cost < second_cost) {
+            second = at;
+            second_cost = cost;
+        }
+    }
+};
 
 }  // namespace
 
 prepared_pattern prepare_pattern(std::string_view pattern) {
-    auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) {
-        return unsigned{byte_commonness[static_cast<unsigned char>(pattern[i])]};
-    });
-    return {pattern, rarest, second};
+    two_rarest two;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        two.see(i, byte_commonness[static_cast<unsigned char>(pattern[i])]);
+    return {pattern, two.rarest, two.second};
 }
 
 namespace {
@@ -134,7 +141,9 @@ std::array<char, 3> filter_values(std::string_view pattern, std::span<const form
 // characters that share them.
 forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units) {
     const std::vector<byte_cost> costs = costs_of(pattern, units);
-    auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) { return costs[i].cost; });
+    two_rarest two;
+    for (std::size_t i = 0; i < pattern.size(); ++i) two.see(i, costs[i].cost);
+    std::size_t rarest = two.rarest, second = two.second;
     if (const form_unit* unit = unit_holding(units, rarest))
         second = unit->offset == rarest ? rarest + 1 : unit->offset;
     forms_filter filter;
