@@ -8,11 +8,11 @@ namespace {
 std::vector<form_unit> units_of(const pattern_reading& reading) {
     std::vector<form_unit> units;
     units.reserve(reading.symbols.size());  // no copies as it grows: a typed pattern may have tens of thousands
-    std::size_t at = 0;
+    std::uint32_t at = 0;
     for (form_symbol symbol : reading.symbols) {
         if (std::uint16_t group = group_of_symbol(symbol); group != memo_text::cp932_single_form)
             units.push_back({at, group});
-        at += bytes_of_symbol(symbol);
+        at += static_cast<std::uint32_t>(bytes_of_symbol(symbol));
     }
     return units;
 }
