@@ -61,6 +61,13 @@ std::string_view first_cp932_character(std::string_view bytes) {
     return bytes.substr(0, cp932_character_length(bytes) == 2 ? 2 : 1);
 }
 
+// One loop with the look-ups inlined: a typed pattern may have tens of thousands of characters.
+std::size_t cp932_character_count(std::string_view bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++count) at += cp932_character_length(bytes.substr(at)) == 2 ? 2 : 1;
+    return count;
+}
+
 bool cp932_single_byte_assigned(unsigned char byte) { return byte < 0x80 || (byte >= 0xa1 && byte <= 0xdf); }
 
 cp932_cut cut_at_broken(std::string_view bytes) {
