@@ -2,6 +2,7 @@
 // that are rarest in memo text: the kernels test those first.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -121,18 +122,26 @@ group_costs costs_of_groups(std::string_view pattern, std::span<const form_unit>
 }
 
 // Calls visit(offset, cost) for each byte in order, the units walked beside
-// the bytes: a unit's bytes cost what its group's do.
+// the bytes: a unit's bytes cost what its group's do. The two rarest and the
+// third are each the first of their equals, and a byte's equals before it
+// rule it out once there are three (two may be the rarest and the second):
+// so a unit whose group has come three times is passed over, and a long
+// pattern of a few characters costs a few steps a unit.
 template <typename Visit>
 void for_each_cost(std::string_view pattern, std::span<const form_unit> units, const group_costs& by_group,
                    Visit visit) {
+    std::array<std::uint8_t, memo_text::cp932_form_group_count> seen{};
     std::size_t at = 0;
     auto plain_up_to = [&](std::size_t stop) {
         for (; at < stop; ++at) visit(at, byte_cost{byte_commonness[static_cast<unsigned char>(pattern[at])], true});
     };
     for (const form_unit& unit : units) {
         plain_up_to(unit.offset);
-        visit(at, by_group[2 * unit.group]);
-        visit(at + 1, by_group[2 * unit.group + 1]);
+        if (seen[unit.group] < 3) {
+            ++seen[unit.group];
+            visit(at, by_group[2 * unit.group]);
+            visit(at + 1, by_group[2 * unit.group + 1]);
+        }
         at += 2;
     }
     plain_up_to(pattern.size());
