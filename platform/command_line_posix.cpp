@@ -138,7 +138,7 @@ struct argument_readers {
 // An argument beyond ASCII in a locale whose set `set` is converted. Typed
 // text that cannot be read is not taken as its bytes: they may be other
 // text in code page 932, and find that.
-argument read_typed(argument_readers& readers, const char* set, const std::string& text) {
+argument read_typed(argument_readers& readers, const char* set, std::string text) {
     auto as_bytes = [&text](argument_kind kind) { return argument{text, text, kind}; };
     converter* decoder = converter_of(readers.decoder, "WCHAR_T", set);
     if (decoder == nullptr) return as_bytes(looks_typed(set, text) ? argument_kind::unreadable : argument_kind::raw);
@@ -148,7 +148,7 @@ argument read_typed(argument_readers& readers, const char* set, const std::strin
     if (encoder == nullptr) return as_bytes(argument_kind::unreadable);
     std::string converted;
     if (!characters_to_cp932(*encoder, characters, converted)) return as_bytes(argument_kind::typed_without_form);
-    return argument{std::move(converted), text, argument_kind::typed};
+    return argument{std::move(converted), std::move(text), argument_kind::typed};
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ command_line read_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string text = argv[i];
         const char* set = all_ascii(text) ? nullptr : converted_character_set();
-        line.push_back(set != nullptr ? read_typed(readers, set, text) : raw_argument(text));
+        line.push_back(set != nullptr ? read_typed(readers, set, std::move(text)) : raw_argument(text));
     }
     return line;
 }
