@@ -67,9 +67,9 @@ pattern_reading read_pattern(std::string_view pattern) {
 // border f, with f's forward edge, less any on q's own forward symbol. The
 // borders of the reversed symbols are found as the states are made, each
 // from those before it.
-forms_automaton make_forms_automaton(std::string_view pattern, const pattern_reading& reading) {
+forms_automaton make_forms_automaton(std::string_view pattern, pattern_reading reading) {
     forms_automaton a;
-    const std::vector<form_symbol>& s = reading.symbols;
+    std::vector<form_symbol>& s = reading.symbols;
     const auto length = static_cast<std::uint32_t>(s.size());
     a.length = length;
     a.bytes = reading.bytes;
@@ -77,24 +77,26 @@ forms_automaton make_forms_automaton(std::string_view pattern, const pattern_rea
     for (std::uint32_t i = 0; i < length; ++i)
         if (i == 0 || s[i] != s[i - 1]) take_bytes(s[i], a.takes_byte);  // a run of one character once
     if (length > 0) a.last = last_of(pattern, a.bytes - bytes_of_symbol(s.back()), s.back() >= 0x100u);
-    const form_symbol* last_symbol = s.data() + length - 1;  // read backwards: the symbols reversed
-    auto r = [last_symbol](std::uint32_t q) { return *(last_symbol - q); };
-    std::vector<std::uint32_t> border(length + 1, 0);  // of the first q reversed
-    a.states.resize(length + 2);
+    a.states.resize(length + 2, {no_form_symbol, 0});
     forms_automaton::state_row* states = a.states.data();  // no edge is put in it
-    states[0] = {length > 0 ? r(0) : no_form_symbol, 0};
+    for (std::uint32_t q = 0; q < length; ++q) states[q].forward = s[length - 1 - q];
+    // The reading's room holds the borders now that the states hold its
+    // symbols, so that a long pattern touches no fresh pages for them: at
+    // q - 1, the longest border of the first q symbols reversed.
+    std::uint32_t* border = s.data();
+    if (length > 0) border[0] = 0;  // of one symbol: none
     for (std::uint32_t q = 1, f = 0; q <= length; ++q) {
-        const form_symbol forward = q < length ? r(q) : no_form_symbol;
-        states[q] = {forward, static_cast<std::uint32_t>(a.edges.size())};
-        if (const form_symbol back = r(f); back != forward) a.edges.push_back({back, f + 1});
+        const form_symbol forward = states[q].forward;
+        states[q].first_edge = static_cast<std::uint32_t>(a.edges.size());
+        if (const form_symbol back = states[f].forward; back != forward) a.edges.push_back({back, f + 1});
         for (std::uint32_t e = states[f].first_edge, stop = states[f + 1].first_edge; e < stop; ++e)
             if (a.edges[e].symbol != forward) a.edges.push_back(a.edges[e]);
         if (q == length) break;
-        while (f > 0 && forward != r(f)) f = border[f];
-        if (forward == r(f)) ++f;
-        border[q + 1] = f;
+        while (f > 0 && forward != states[f].forward) f = border[f - 1];
+        if (forward == states[f].forward) ++f;
+        border[q] = f;
     }
-    a.states[length + 1] = {no_form_symbol, static_cast<std::uint32_t>(a.edges.size())};
+    states[length + 1].first_edge = static_cast<std::uint32_t>(a.edges.size());
     return a;
 }
 

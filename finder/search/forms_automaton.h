@@ -80,7 +80,8 @@ inline std::uint16_t group_of_symbol(form_symbol symbol) {
     return symbol >= 0x10000u ? static_cast<std::uint16_t>(symbol - 0x10000u) : memo_text::cp932_single_form;
 }
 
-forms_automaton make_forms_automaton(std::string_view pattern, const pattern_reading& reading);
+// Takes the reading, whose room it uses while it works.
+forms_automaton make_forms_automaton(std::string_view pattern, pattern_reading reading);
 
 // The state after the character `symbol` before a text in state `q`.
 inline std::uint32_t forms_step(const forms_automaton& a, std::uint32_t q, form_symbol symbol) {

@@ -1,5 +1,7 @@
 #include "finder/search/pattern_forms.h"
 
+#include <utility>
+
 namespace finder {
 
 namespace {
@@ -21,11 +23,11 @@ std::vector<form_unit> units_of(const pattern_reading& reading) {
 
 pattern_forms forms_of_pattern(std::string_view pattern) {
     pattern_forms forms;
-    const pattern_reading reading = read_pattern(pattern);
+    pattern_reading reading = read_pattern(pattern);
     forms.units = units_of(reading);
     if (forms.units.empty()) return forms;
     forms.filter = choose_forms_filter(pattern, forms.units);
-    forms.automaton = make_forms_automaton(pattern, reading);
+    forms.automaton = make_forms_automaton(pattern, std::move(reading));
     return forms;
 }
 
