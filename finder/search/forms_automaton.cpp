@@ -76,9 +76,9 @@ forms_automaton make_forms_automaton(std::string_view pattern, pattern_reading r
     a.trailing_lead = reading.trailing_lead;
     for (std::uint32_t i = 0; i < length; ++i)
         if (i == 0 || s[i] != s[i - 1]) take_bytes(s[i], a.takes_byte);  // a run of one character once
-    if (length > 0) a.last = last_of(pattern, a.bytes - bytes_of_symbol(s.back()), s.back() >= 0x100u);
+    if (length > 0) a.last = last_of(pattern, a.bytes - bytes_of_symbol(s.back()), bytes_of_symbol(s.back()) == 2);
     a.states.resize(length + 2, {no_form_symbol, 0});
-    forms_automaton::state_row* states = a.states.data();  // no edge is put in it
+    forms_automaton::state_row* states = a.states.data();  // their number is fixed from here
     for (std::uint32_t q = 0; q < length; ++q) states[q].forward = s[length - 1 - q];
     // The reading's room holds the borders now that the states hold its
     // symbols, so that a long pattern touches no fresh pages for them: at
