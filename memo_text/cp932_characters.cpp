@@ -37,9 +37,8 @@ constexpr assigned_bits make_assigned_bits() {
 
 constexpr assigned_bits assigned = make_assigned_bits();
 
-}  // namespace
-
-bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
+// The look-ups, inline for the loops below.
+inline bool pair_assigned(unsigned char lead, unsigned char second) {
     if (!is_cp932_lead_byte(lead)) return false;
     std::size_t i = (std::size_t{lead} << 8 | second) - first_code;
     return (assigned[i / 64] >> (i % 64) & 1) != 0;
@@ -48,17 +47,31 @@ bool cp932_pair_assigned(unsigned char lead, unsigned char second) {
 // A pair that is no character is one broken character, unless its second
 // byte is ASCII: that byte is then a character of its own, and not lost.
 // A non-ASCII byte always goes with the lead byte before it.
-std::size_t cp932_character_length(std::string_view bytes) {
-    auto lead = static_cast<unsigned char>(bytes[0]);
+inline std::size_t character_length(const char* at, std::size_t left) {
+    auto lead = static_cast<unsigned char>(at[0]);
     if (!is_cp932_lead_byte(lead)) return 1;
-    if (bytes.size() == 1) return 0;
-    auto second = static_cast<unsigned char>(bytes[1]);
+    if (left == 1) return 0;
+    auto second = static_cast<unsigned char>(at[1]);
     if (second >= 0x80) return 2;  // assigned or not (0xfd-0xff are no second byte at all)
-    return cp932_pair_assigned(lead, second) ? 2 : 1;
+    return pair_assigned(lead, second) ? 2 : 1;
 }
+
+}  // namespace
+
+bool cp932_pair_assigned(unsigned char lead, unsigned char second) { return pair_assigned(lead, second); }
+
+std::size_t cp932_character_length(std::string_view bytes) { return character_length(bytes.data(), bytes.size()); }
 
 std::string_view first_cp932_character(std::string_view bytes) {
     return bytes.substr(0, cp932_character_length(bytes) == 2 ? 2 : 1);
+}
+
+// One loop with the look-ups inline: a typed pattern may have tens of thousands of characters.
+std::size_t cp932_character_count(std::string_view bytes) {
+    std::size_t count = 0;
+    for (const char *at = bytes.data(), *end = at + bytes.size(); at != end; ++count)
+        at += character_length(at, static_cast<std::size_t>(end - at)) == 2 ? 2 : 1;
+    return count;
 }
 
 bool cp932_single_byte_assigned(unsigned char byte) { return byte < 0x80 || (byte >= 0xa1 && byte <= 0xdf); }

@@ -19,6 +19,9 @@ std::size_t cp932_character_length(std::string_view bytes);
 // The character that starts `bytes` (not empty); a lone lead byte is one.
 std::string_view first_cp932_character(std::string_view bytes);
 
+// How many characters `bytes` holds, by first_cp932_character's rule.
+std::size_t cp932_character_count(std::string_view bytes);
+
 // Whether a lead byte and a second byte form an assigned character.
 bool cp932_pair_assigned(unsigned char lead, unsigned char second);
 

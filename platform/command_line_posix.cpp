@@ -5,8 +5,10 @@
 // bytes, so raw code page 932 from a script still works. The locale is
 // looked at, and the converter opened, only for an argument beyond ASCII.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/command_line.h"
 
@@ -99,23 +101,21 @@ bool looks_typed(const char* set, std::string_view text) {
 // form past U+10FFFF (the old five- and six-byte ones among them): those
 // are bytes, not typed text.
 std::vector<wchar_t> typed_characters(converter& decoder, const std::string& text) {
-    std::vector<wchar_t> characters(text.size());
-    conversion done = decoder.convert(text, reinterpret_cast<char*>(characters.data()),
-                                      characters.size() * sizeof(wchar_t));
-    if (done.taken != text.size()) return {};
-    characters.resize(done.made / sizeof(wchar_t));
+    std::vector<wchar_t> characters;
+    characters.reserve(text.size());  // a character a byte at most; only the pages written are touched
+    std::array<wchar_t, 2048> piece;  // converted a piece at a time, as a long pattern fills only a part
+    for (std::string_view left = text; !left.empty();) {
+        conversion done = decoder.convert(left, reinterpret_cast<char*>(piece.data()), sizeof piece);
+        if (done.taken == 0) return {};
+        characters.insert(characters.end(), piece.begin(), piece.begin() + done.made / sizeof(wchar_t));
+        left.remove_prefix(done.taken);
+    }
     bool bytes = std::any_of(characters.begin(), characters.end(), [](wchar_t c) {
         auto code_point = static_cast<std::uint32_t>(c);
         return code_point > last_character || is_c1_control(code_point);
     });
-    return bytes ? std::vector<wchar_t>{} : characters;
-}
-
-// How many code page 932 characters the bytes hold.
-std::size_t cp932_characters(std::string_view bytes) {
-    std::size_t count = 0;
-    for (; !bytes.empty(); ++count) bytes.remove_prefix(memo_text::first_cp932_character(bytes).size());
-    return count;
+    if (bytes) return {};
+    return characters;
 }
 
 // The characters in code page 932, in one conversion; false when one has no
@@ -127,7 +127,7 @@ bool characters_to_cp932(converter& encoder, const std::vector<wchar_t>& charact
     conversion done = encoder.convert({reinterpret_cast<const char*>(characters.data()), size}, into.data(),
                                       into.size());
     into.resize(done.made);
-    return done.taken == size && cp932_characters(into) == characters.size();
+    return done.taken == size && memo_text::cp932_character_count(into) == characters.size();
 }
 
 struct argument_readers {
@@ -138,25 +138,17 @@ struct argument_readers {
 // An argument beyond ASCII in a locale whose set `set` is converted. Typed
 // text that cannot be read is not taken as its bytes: they may be other
 // text in code page 932, and find that.
-argument read_typed(argument_readers& readers, const char* set, const std::string& text) {
-    argument read = raw_argument(text);
+argument read_typed(argument_readers& readers, const char* set, std::string text) {
+    auto as_bytes = [&text](argument_kind kind) { return argument{text, text, kind}; };
     converter* decoder = converter_of(readers.decoder, "WCHAR_T", set);
-    if (decoder == nullptr) {
-        if (looks_typed(set, text)) read.kind = argument_kind::unreadable;
-        return read;
-    }
+    if (decoder == nullptr) return as_bytes(looks_typed(set, text) ? argument_kind::unreadable : argument_kind::raw);
     std::vector<wchar_t> characters = typed_characters(*decoder, text);
-    if (characters.empty()) return read;
+    if (characters.empty()) return as_bytes(argument_kind::raw);
     converter* encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
-    if (encoder == nullptr) {
-        read.kind = argument_kind::unreadable;
-        return read;
-    }
+    if (encoder == nullptr) return as_bytes(argument_kind::unreadable);
     std::string converted;
-    bool every_one_has_a_form = characters_to_cp932(*encoder, characters, converted);
-    read.kind = every_one_has_a_form ? argument_kind::typed : argument_kind::typed_without_form;
-    if (every_one_has_a_form) read.bytes = converted;
-    return read;
+    if (!characters_to_cp932(*encoder, characters, converted)) return as_bytes(argument_kind::typed_without_form);
+    return argument{std::move(converted), std::move(text), argument_kind::typed};
 }
 
 }  // namespace
@@ -168,7 +160,7 @@ command_line read_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string text = argv[i];
         const char* set = all_ascii(text) ? nullptr : converted_character_set();
-        line.push_back(set != nullptr ? read_typed(readers, set, text) : raw_argument(text));
+        line.push_back(set != nullptr ? read_typed(readers, set, std::move(text)) : raw_argument(text));
     }
     return line;
 }

@@ -62,7 +62,26 @@ struct forms_automaton {
     int trailing_lead = -1;    // that lead byte, matched as a byte; -1 for none
 };
 
-forms_automaton make_forms_automaton(std::string_view pattern);
+// The pattern read as the text is from a start, once for the units, the
+// automaton and its bytes alike: a symbol for each character, in order.
+struct pattern_reading {
+    std::vector<form_symbol> symbols;
+    std::size_t bytes = 0;   // the bytes its characters take
+    int trailing_lead = -1;  // a lead byte that ends the pattern alone; -1 for none
+};
+
+pattern_reading read_pattern(std::string_view pattern);
+
+// The bytes a character's symbol takes.
+inline std::size_t bytes_of_symbol(form_symbol symbol) { return symbol < 0x100u ? 1 : 2; }
+
+// The group of a symbol of a code with other forms, or cp932_single_form.
+inline std::uint16_t group_of_symbol(form_symbol symbol) {
+    return symbol >= 0x10000u ? static_cast<std::uint16_t>(symbol - 0x10000u) : memo_text::cp932_single_form;
+}
+
+// Takes the reading, whose room it uses while it works.
+forms_automaton make_forms_automaton(std::string_view pattern, pattern_reading reading);
 
 // The state after the character `symbol` before a text in state `q`.
 inline std::uint32_t forms_step(const forms_automaton& a, std::uint32_t q, form_symbol symbol) {

@@ -1,19 +1,20 @@
 #include "finder/search/pattern_forms.h"
 
+#include <utility>
+
 namespace finder {
 
 namespace {
 
-unsigned char byte_at(std::string_view pattern, std::size_t at) { return static_cast<unsigned char>(pattern[at]); }
-
-std::vector<form_unit> units_of(std::string_view pattern) {
+// The characters with other codes, from the pattern's one reading.
+std::vector<form_unit> units_of(const pattern_reading& reading) {
     std::vector<form_unit> units;
-    units.reserve(pattern.size() / 2);  // no copies as it grows: a typed pattern may have tens of thousands
-    for (std::size_t at = 0; at < pattern.size(); ++at) {
-        if (!memo_text::is_cp932_lead_byte(byte_at(pattern, at)) || at + 1 == pattern.size()) continue;
-        std::uint16_t group = memo_text::cp932_form_group_of(byte_at(pattern, at), byte_at(pattern, at + 1));
-        if (group != memo_text::cp932_single_form) units.push_back({at, group});
-        ++at;
+    units.reserve(reading.symbols.size());  // no copies as it grows: a typed pattern may have tens of thousands
+    std::uint32_t at = 0;
+    for (form_symbol symbol : reading.symbols) {
+        if (std::uint16_t group = group_of_symbol(symbol); group != memo_text::cp932_single_form)
+            units.push_back({at, group});
+        at += static_cast<std::uint32_t>(bytes_of_symbol(symbol));
     }
     return units;
 }
@@ -22,10 +23,11 @@ std::vector<form_unit> units_of(std::string_view pattern) {
 
 pattern_forms forms_of_pattern(std::string_view pattern) {
     pattern_forms forms;
-    forms.units = units_of(pattern);
+    pattern_reading reading = read_pattern(pattern);
+    forms.units = units_of(reading);
     if (forms.units.empty()) return forms;
     forms.filter = choose_forms_filter(pattern, forms.units);
-    forms.automaton = make_forms_automaton(pattern);
+    forms.automaton = make_forms_automaton(pattern, std::move(reading));
     return forms;
 }
 

@@ -18,10 +18,12 @@
 
 namespace finder {
 
-// A character of the pattern that has other codes.
+// A character of the pattern that has other codes. Eight bytes: a typed
+// pattern may have tens of thousands, and a command line's argument is far
+// shorter than 4 GiB (the automaton's states count as far).
 struct form_unit {
-    std::size_t offset;   // of its first byte in the pattern
-    std::uint16_t group;  // in memo_text::cp932_form_groups
+    std::uint32_t offset;  // of its first byte in the pattern
+    std::uint16_t group;   // in memo_text::cp932_form_groups
 };
 
 // Two bytes at fixed offsets that the block search tests each start by

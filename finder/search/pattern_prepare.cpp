@@ -2,8 +2,8 @@
 // that are rarest in memo text: the kernels test those first.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
-#include <vector>
 #include <string_view>
 #include <utility>
 
@@ -32,26 +32,33 @@ constexpr std::array<unsigned char, 256> byte_commonness = [] {
     return rank;
 }();
 
-// The offset of the rarest byte by `cost` and of the next rarest at another
-// offset, the first of equals each; both 0 for a pattern of one byte or none.
-template <typename Cost>
-std::pair<std::size_t, std::size_t> two_rarest(std::size_t size, Cost cost) {
-    std::size_t rarest = 0;
-    for (std::size_t i = 1; i < size; ++i)
-        if (cost(i) < cost(rarest)) rarest = i;
-    std::size_t second = rarest == 0 && size > 1 ? 1 : 0;
-    for (std::size_t i = 0; i < size; ++i)
-        if (i != rarest && cost(i) < cost(second)) second = i;
-    return {rarest, second};
-}
+// The offset of the rarest byte by cost and of the next rarest at another
+// offset, the first of equals each, as the bytes are seen in order of
+// offset; both 0 for a pattern of one byte or none. One pass, each cost
+// worked out once: a typed pattern may have tens of thousands of bytes.
+struct two_rarest {
+    std::size_t rarest = 0, second = 0;
+    unsigned rarest_cost = ~0u, second_cost = ~0u;
+    void see(std::size_t at, unsigned cost) {
+        if (cost < rarest_cost) {
+            second = rarest;
+            second_cost = rarest_cost;
+            rarest = at;
+            rarest_cost = cost;
+        } else if (cost < second_cost) {
+            second = at;
+            second_cost = cost;
+        }
+    }
+};
 
 }  // namespace
 
 prepared_pattern prepare_pattern(std::string_view pattern) {
-    auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) {
-        return unsigned{byte_commonness[static_cast<unsigned char>(pattern[i])]};
-    });
-    return {pattern, rarest, second};
+    two_rarest two;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        two.see(i, byte_commonness[static_cast<unsigned char>(pattern[i])]);
+    return {pattern, two.rarest, two.second};
 }
 
 namespace {
@@ -101,21 +108,43 @@ byte_cost cost_of(const byte_values& values) {
     return {most + 8 * static_cast<unsigned>(values.count - 1), values.count == 1};
 }
 
-// Each byte's cost; a unit's bytes cost the same wherever its character
-// stands, and a typed pattern may have tens of thousands of them.
-std::vector<byte_cost> costs_of(std::string_view pattern, std::span<const form_unit> units) {
-    std::vector<byte_cost> costs(pattern.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        costs[i] = {byte_commonness[static_cast<unsigned char>(pattern[i])], true};
-    std::array<byte_cost, 2 * memo_text::cp932_form_group_count> by_group{};  // cost 0: not yet known
+// The costs of the two bytes of each group the units name, worked out once
+// for each: a typed pattern may have tens of thousands of units.
+using group_costs = std::array<byte_cost, 2 * memo_text::cp932_form_group_count>;
+
+group_costs costs_of_groups(std::string_view pattern, std::span<const form_unit> units) {
+    group_costs by_group{};  // cost 0: not named
+    for (const form_unit& unit : units)
+        if (by_group[2 * unit.group].cost == 0)
+            for (std::size_t half = 0; half < 2; ++half)
+                by_group[2 * unit.group + half] = cost_of(values_at(pattern, &unit, unit.offset + half));
+    return by_group;
+}
+
+// Calls visit(offset, cost) for each byte in order, the units walked beside
+// the bytes: a unit's bytes cost what its group's do. The two rarest and the
+// third are each the first of their equals, and a byte's equals before it
+// rule it out once there are three (two may be the rarest and the second):
+// so a unit whose group has come three times is passed over, and a long
+// pattern of a few characters costs a few steps a unit.
+template <typename Visit>
+void for_each_cost(std::string_view pattern, std::span<const form_unit> units, const group_costs& by_group,
+                   Visit visit) {
+    std::array<std::uint8_t, memo_text::cp932_form_group_count> seen{};
+    std::size_t at = 0;
+    auto plain_up_to = [&](std::size_t stop) {
+        for (; at < stop; ++at) visit(at, byte_cost{byte_commonness[static_cast<unsigned char>(pattern[at])], true});
+    };
     for (const form_unit& unit : units) {
-        for (std::size_t half = 0; half < 2; ++half) {
-            byte_cost& known = by_group[2 * unit.group + half];
-            if (known.cost == 0) known = cost_of(values_at(pattern, &unit, unit.offset + half));
-            costs[unit.offset + half] = known;
+        plain_up_to(unit.offset);
+        if (seen[unit.group] < 3) {
+            ++seen[unit.group];
+            visit(at, by_group[2 * unit.group]);
+            visit(at + 1, by_group[2 * unit.group + 1]);
         }
+        at += 2;
     }
-    return costs;
+    plain_up_to(pattern.size());
 }
 
 // The values of byte `at`, the last repeated to fill three.
@@ -133,8 +162,10 @@ std::array<char, 3> filter_values(std::string_view pattern, std::span<const form
 // nearly name its codes, where two lead bytes would pass every pair of
 // characters that share them.
 forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_unit> units) {
-    const std::vector<byte_cost> costs = costs_of(pattern, units);
-    auto [rarest, second] = two_rarest(pattern.size(), [&](std::size_t i) { return costs[i].cost; });
+    const group_costs by_group = costs_of_groups(pattern, units);
+    two_rarest two;
+    for_each_cost(pattern, units, by_group, [&](std::size_t at, byte_cost cost) { two.see(at, cost.cost); });
+    std::size_t rarest = two.rarest, second = two.second;
     if (const form_unit* unit = unit_holding(units, rarest))
         second = unit->offset == rarest ? rarest + 1 : unit->offset;
     forms_filter filter;
@@ -142,11 +173,13 @@ forms_filter choose_forms_filter(std::string_view pattern, std::span<const form_
     filter.second_offset = second;
     filter.first = filter_values(pattern, units, rarest, filter.first_count);
     filter.second = filter_values(pattern, units, second, filter.second_count);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (i == rarest || i == second || !costs[i].one_value) continue;
-        if (!filter.has_third || costs[i].cost < costs[filter.third_offset].cost) filter.third_offset = i;
+    unsigned third_cost = 0;
+    for_each_cost(pattern, units, by_group, [&](std::size_t at, byte_cost cost) {
+        if (at == rarest || at == second || !cost.one_value || (filter.has_third && cost.cost >= third_cost)) return;
+        filter.third_offset = at;
+        third_cost = cost.cost;
         filter.has_third = true;
-    }
+    });
     filter.third = pattern[filter.third_offset];
     return filter;
 }

@@ -21,11 +21,12 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) {
 inline bool any_form_at(const prepared_pattern& p, const char* start) {
     std::size_t at = 0;
     for (const form_unit& unit : p.forms->units) {
-        if (!same_bytes(start + at, p.bytes.data() + at, unit.offset - at)) return false;
-        auto lead = static_cast<unsigned char>(start[unit.offset]);
-        auto second = static_cast<unsigned char>(start[unit.offset + 1]);
+        const std::size_t offset = unit.offset;  // widened once, so that the reads below add no step
+        if (!same_bytes(start + at, p.bytes.data() + at, offset - at)) return false;
+        auto lead = static_cast<unsigned char>(start[offset]);
+        auto second = static_cast<unsigned char>(start[offset + 1]);
         if (memo_text::cp932_form_group_of(lead, second) != unit.group) return false;
-        at = unit.offset + 2;
+        at = offset + 2;
     }
     return same_bytes(start + at, p.bytes.data() + at, p.bytes.size() - at);
 }

@@ -5,7 +5,11 @@ namespace finder {
 namespace {
 
 // Lines never hold a CR or a line feed: a pattern with one is found nowhere.
-bool holds_line_end(std::string_view bytes) { return bytes.find_first_of("\r\n") != std::string_view::npos; }
+// Two scans for one byte each: find_first_of looks up every byte of a long
+// pattern in the set with a call of its own.
+bool holds_line_end(std::string_view bytes) {
+    return bytes.find('\r') != std::string_view::npos || bytes.find('\n') != std::string_view::npos;
+}
 
 }  // namespace
 

@@ -67,6 +67,27 @@ TEST_F(typed_text_e2e_test, a_character_with_no_bytes_finds_nothing) {
     EXPECT_EQ(search("記念日", utf8).out, found(kinenbi_line));
 }
 
+// A typed pattern longer than a piece of the conversion (a few thousand
+// characters) is read whole: one more character, or a tag character the
+// converter drops past the first piece, finds nothing.
+TEST_F(typed_text_e2e_test, a_long_typed_pattern_is_read_whole) {
+#if defined(MEMO_UNDER_EMULATOR) && !defined(MEMO_UNDER_WINE)
+    GTEST_SKIP() << "the cross-built C library under the emulator has no CP932 converter";
+#endif
+    std::string line = ":", days;
+    for (int i = 0; i < 2500; ++i) {
+        line += "\x93\xfa";  // 日
+        days += "日";
+    }
+    line += "\x8b\x4c";  // 記
+    test_support::write_whole_file(memo, title + "\r\n" + line + "\r\nEND\r\n\r\n");
+    EXPECT_EQ(search(days + "記", utf8).out, found(line));
+    EXPECT_EQ(search(days + "日記", utf8).out, "");
+    std::string tagged = days;
+    tagged.insert(3 * 2300, "\U000E0041");
+    EXPECT_EQ(search(tagged + "記", utf8).out, "");
+}
+
 #if defined(MEMO_UNDER_WINE)
 // The system's table gives U+0080 and U+F8F0-U+F8F3 single bytes that the
 // code page leaves unassigned: they have no form, as on Linux.
