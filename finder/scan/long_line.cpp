@@ -122,10 +122,6 @@ scan_result start_printing(line_scan& lines, long_line& line, text_source source
     read_back back = spilled ? from_spill(line) : from_source(line, source);
     std::ptrdiff_t got = 0;
     if (again) {
-        // Made at the first line read again, then kept: a short run never
-        // touches the heap pages it would take. Its caller turns a failure
-        // into the scan's out_of_memory, before anything of the line is printed.
-        if (!line.reread) line.reread.reset(new char[reread_piece]);
         got = read_again(back, back.from, line.reread.get());
         std::ptrdiff_t last = got < 0 ? -1 : read_last_again(back);
         if (got < 0 || last < 0) return scan_result::read_error;
@@ -231,6 +227,8 @@ bool make_long_line(long_line& line, std::size_t pattern_size, bool can_read_aga
         // The window holds pattern size - 1 bytes, and a short piece more while it moves on.
         line.window.reserve(2 * pattern_size);
         line.across.reserve(2 * pattern_size);
+        // A line from a pipe is read again too, from the temporary file.
+        line.reread.reset(new char[reread_piece]);
         if (!can_read_again) line.held.reserve(kept);
     });
 }

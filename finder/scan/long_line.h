@@ -58,8 +58,7 @@ struct long_line {
     std::uint64_t spilled = 0;  // the same, once it outgrew `kept`: the content so far is in `spill`
     std::size_t kept = 0;       // the most of `held`
     platform::temp_file spill;
-    // A line read again to be printed, a piece at a time; made for the first such line.
-    std::unique_ptr<char[]> reread;
+    std::unique_ptr<char[]> reread;  // a line read again to be printed, a piece at a time
 };
 
 // The memory a scan's long lines need, for a pattern of `pattern_size`
