@@ -421,6 +421,33 @@ TEST_F(hostile_e2e_test, big_files_within_a_small_address_space) {
 #endif
 }
 
+#if !defined(MEMO_UNDER_SANITIZER) && !defined(MEMO_UNDER_EMULATOR)
+// Runs `/s pattern` on `path` under each limit: every one either gives the
+// whole output or fails before anything is written, and a bigger one never
+// fails where a smaller one worked. Returns the lowest that worked, or 0.
+std::size_t lowest_whole_run(const std::string& path, const std::string& pattern, const std::string& expected,
+                             std::vector<std::size_t> limits) {
+    std::sort(limits.begin(), limits.end());
+    std::size_t lowest_that_works = 0;
+    for (std::size_t kib : limits) {
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        run_options limited;
+        limited.address_space_limit = kib << 10;
+        auto r = run_program({LUMSIFT_PATH, "/s", pattern, path}, limited);
+        if (r.status == 127 && r.out.empty()) continue;  // the loader could not map the program
+        EXPECT_EQ(r.err, "");
+        if (r.status == 0 && r.out == expected) {
+            if (lowest_that_works == 0) lowest_that_works = kib;
+            continue;
+        }
+        EXPECT_EQ(lowest_that_works, 0u) << "failed above " << lowest_that_works << " KiB";
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, finder_usage) << r.out.size() << " bytes";
+    }
+    return lowest_that_works;
+}
+#endif
+
 // Any address space either runs the whole scan or fails before anything
 // is written, and a bigger one never fails where a smaller one worked: the
 // threads get all their memory before the first of them starts, or the
@@ -434,24 +461,25 @@ TEST_F(hostile_e2e_test, every_address_space_runs_it_whole_or_not_at_all) {
     std::string path = file("memo", text), expected = test_support::scan_model(scan_mode::string, "05/0", text);
     std::vector<std::size_t> limits = {2650, 2700, 2725, 2750, 15798, 24000, 32200, 34600, 37000};
     for (std::size_t kib = 2800; kib <= 40000; kib += 1300) limits.push_back(kib);
-    std::sort(limits.begin(), limits.end());
-    std::size_t lowest_that_works = 0;
-    for (std::size_t kib : limits) {
-        SCOPED_TRACE(std::to_string(kib) + " KiB");
-        run_options limited;
-        limited.address_space_limit = kib << 10;
-        auto r = run_program({LUMSIFT_PATH, "/s", "05/0", path}, limited);
-        if (r.status == 127 && r.out.empty()) continue;  // the loader could not map the program
-        EXPECT_EQ(r.err, "");
-        if (r.status == 0 && r.out == expected) {
-            if (lowest_that_works == 0) lowest_that_works = kib;
-            continue;
-        }
-        EXPECT_EQ(lowest_that_works, 0u) << "failed above " << lowest_that_works << " KiB";
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, finder_usage) << r.out.size() << " bytes";
-    }
-    EXPECT_NE(lowest_that_works, 0u);
+    EXPECT_NE(lowest_whole_run(path, "05/0", expected, limits), 0u);
+#endif
+}
+
+// A hit on a line longer than a block prints the line read again: the room
+// for that is made with the rest, so a run short of it has printed nothing
+// of the hits before. The file is big enough for threads; the steps are
+// finer than the few limits where the threads' first memory fits and
+// nothing more (they lie where the thread count changes, so a machine of
+// two cores may have none).
+TEST_F(hostile_e2e_test, a_line_read_again_runs_whole_or_not_at_all) {
+#if defined(MEMO_UNDER_SANITIZER) || defined(MEMO_UNDER_EMULATOR)
+    GTEST_SKIP() << "address space limits do not combine with a sanitizer's shadow memory or an emulator";
+#else
+    std::string text = repeated(may_1990(), 9u << 20) + "1990/06/01 (Fri)\r\n" + std::string(600000, 'y') + "05/0\r\n";
+    std::string path = file("memo", text), expected = test_support::scan_model(scan_mode::string, "05/0", text);
+    std::vector<std::size_t> limits;
+    for (std::size_t kib = 4000; kib <= 40000; kib += 64) limits.push_back(kib);
+    EXPECT_NE(lowest_whole_run(path, "05/0", expected, limits), 0u);
 #endif
 }
 
