@@ -103,7 +103,9 @@ bool looks_typed(const char* set, std::string_view text) {
 std::vector<wchar_t> typed_characters(converter& decoder, const std::string& text) {
     std::vector<wchar_t> characters;
     characters.reserve(text.size());  // a character a byte at most; only the pages written are touched
-    std::array<wchar_t, 2048> piece;  // converted a piece at a time, as a long pattern fills only a part
+    // Converted a piece at a time, as a long pattern fills only a part; 2 KiB
+    // of the stack, which a small stack limit has room for beside the rest.
+    std::array<wchar_t, 512> piece;
     for (std::string_view left = text; !left.empty();) {
         conversion done = decoder.convert(left, reinterpret_cast<char*>(piece.data()), sizeof piece);
         if (done.taken == 0) return {};
