@@ -839,24 +839,35 @@ std::string short_lines_memo(std::mt19937& rng, const std::string& pattern, std:
 // thread with the usual blocks, where the output buffer fills up several
 // times, and at random read and block sizes, one thread and in stretches.
 // Each with every width of the walk's vectors.
+const std::string dense_patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82", "ab:xy \x82\x9f:ab:xy a", ""};
+
+// Puts the widest walk back when a test that narrowed it ends.
+struct walk_width_reset {
+    ~walk_width_reset() { finder::limit_walk_width(finder::walk_width::avx2); }
+};
+
 TEST(differential_test, lines_that_nearly_all_hit_match_the_model) {
     std::mt19937 rng(34);
-    const std::string patterns[] = {":", "::", "ab", ":a:", "x\x82y:b", "\x82\x9f\x82", "ab:xy \x82\x9f:ab:xy a", ""};
     using finder::walk_width;
-    struct walk_width_reset {
-        ~walk_width_reset() { finder::limit_walk_width(walk_width::avx2); }
-    } reset;
+    walk_width_reset reset;
     for (auto [width, name] : {std::pair{walk_width::avx2, "AVX2"}, {walk_width::sse2, "SSE2"}}) {
         SCOPED_TRACE(std::string("walk at most ") + name);
         finder::limit_walk_width(width);
-        for (const std::string& pattern : patterns) {
+        for (const std::string& pattern : dense_patterns) {
             expect_same(scan_mode::string, pattern, dense_memo(rng, pattern, 3u << 20), {});
             expect_same(scan_mode::string, pattern, short_lines_memo(rng, pattern, 1u << 20), {});
         }
     }
+}
+
+// The same in stretches, some of them on threads that grow in number once
+// the output shows itself dense.
+TEST(differential_test, dense_lines_in_stretches_match_the_model) {
+    std::mt19937 rng(35);
+    walk_width_reset reset;
     for (std::size_t round = 0; round < 32; ++round) {
-        finder::limit_walk_width(static_cast<walk_width>(round / std::size(patterns) % 2));
-        const std::string& pattern = patterns[round % std::size(patterns)];
+        finder::limit_walk_width(static_cast<finder::walk_width>(round / std::size(dense_patterns) % 2));
+        const std::string& pattern = dense_patterns[round % std::size(dense_patterns)];
         std::string text = dense_memo(rng, pattern, 200000);
         test_support::scan_setup setup = random_setup(rng, 1 << 20);
         if (round % 3 == 2)
