@@ -121,16 +121,17 @@ walk_window load_window(const pattern_heads& p, const window_tests<lanes>& t, co
     return w;
 }
 
-// Whether one of the places `starts` (bits from `base`) starts a hit: the
-// pattern holds no CR or line feed, so a hit before a line feed lies inside
-// its line's content. A two-byte pattern's both bytes were tested.
+// The places of `starts` (bits from `base`) where a hit starts. A pattern of
+// one or two bytes had each of its bytes tested; a longer one is compared.
 template <walk_kind kind>
-bool holds_hit(const pattern_heads& p, std::uint64_t starts, const char* base) {
-    if constexpr (kind != walk_kind::two_or_more) return starts != 0;
-    for (; starts != 0; starts &= starts - 1)
-        if (p.bytes.size() == 2 || std::memcmp(base + std::countr_zero(starts), p.bytes.data(), p.bytes.size()) == 0)
-            return true;
-    return false;
+std::uint64_t hit_starts(const pattern_heads& p, std::uint64_t starts, const char* base) {
+    if (kind != walk_kind::two_or_more || p.bytes.size() == 2) return starts;
+    std::uint64_t hits = 0;
+    for (; starts != 0; starts &= starts - 1) {
+        int at = std::countr_zero(starts);
+        if (std::memcmp(base + at, p.bytes.data(), p.bytes.size()) == 0) hits |= std::uint64_t{1} << at;
+    }
+    return hits;
 }
 
 // Whether a hit lies inside the stamp of `title_size` bytes at `title`.
@@ -143,7 +144,7 @@ bool stamp_holds_hit(const pattern_heads& p, const char* title, std::size_t titl
     if constexpr (kind == walk_kind::two_or_more)
         starts &= equal_bits(load_piece(title + p.first_offset), p.first, 0) &
                   equal_bits(load_piece(title + p.second_offset), p.second, 0);
-    return holds_hit<kind>(p, starts, title);
+    return hit_starts<kind>(p, starts, title) != 0;
 }
 
 // The record's stamp and the blank after it as one piece, stored before each
@@ -195,19 +196,6 @@ void end_walk(const walk_place& w, record_state& state) {
     char piece[16];
     store_piece(piece, w.stamp);
     save_title(state, {piece, w.stamp_size});
-}
-
-// The places of `starts` (bits from `base`) where a hit starts. A pattern of
-// one or two bytes had each of its bytes tested; a longer one is compared.
-template <walk_kind kind>
-std::uint64_t hit_starts(const pattern_heads& p, std::uint64_t starts, const char* base) {
-    if (kind != walk_kind::two_or_more || p.bytes.size() == 2) return starts;
-    std::uint64_t hits = 0;
-    for (; starts != 0; starts &= starts - 1) {
-        int at = std::countr_zero(starts);
-        if (std::memcmp(base + at, p.bytes.data(), p.bytes.size()) == 0) hits |= std::uint64_t{1} << at;
-    }
-    return hits;
 }
 
 // The line feeds whose lines hold a hit: adding the hit starts to the bytes
