@@ -22,8 +22,11 @@ namespace {
 
 constexpr std::uint32_t last_character = 0x10ffff;
 
-// An argument that stands as its bytes, as a raw one from a script does.
-argument raw_argument(const std::string& bytes) { return argument{bytes, bytes}; }
+// An argument that stands as its bytes: a raw one, as from a script, or
+// typed text that could not be read as `kind` says.
+argument raw_argument(const std::string& bytes, argument_kind kind = argument_kind::raw) {
+    return argument{bytes, bytes, kind};
+}
 
 bool all_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -141,15 +144,16 @@ struct argument_readers {
 // text that cannot be read is not taken as its bytes: they may be other
 // text in code page 932, and find that.
 argument read_typed(argument_readers& readers, const char* set, std::string text) {
-    auto as_bytes = [&text](argument_kind kind) { return argument{text, text, kind}; };
     converter* decoder = converter_of(readers.decoder, "WCHAR_T", set);
-    if (decoder == nullptr) return as_bytes(looks_typed(set, text) ? argument_kind::unreadable : argument_kind::raw);
+    if (decoder == nullptr)
+        return raw_argument(text, looks_typed(set, text) ? argument_kind::unreadable : argument_kind::raw);
     std::vector<wchar_t> characters = typed_characters(*decoder, text);
-    if (characters.empty()) return as_bytes(argument_kind::raw);
+    if (characters.empty()) return raw_argument(text);
     converter* encoder = converter_of(readers.encoder, "CP932", "WCHAR_T");
-    if (encoder == nullptr) return as_bytes(argument_kind::unreadable);
+    if (encoder == nullptr) return raw_argument(text, argument_kind::unreadable);
     std::string converted;
-    if (!characters_to_cp932(*encoder, characters, converted)) return as_bytes(argument_kind::typed_without_form);
+    if (!characters_to_cp932(*encoder, characters, converted))
+        return raw_argument(text, argument_kind::typed_without_form);
     return argument{std::move(converted), std::move(text), argument_kind::typed};
 }
 
